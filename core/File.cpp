@@ -1,0 +1,170 @@
+#include "core/File.h"
+
+#include "core/FileException.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+std::string FullPath(const std::string& path)
+{
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+void ThrowNotRegular(const std::string& path)
+{
+    throw CFileException(CFileException::accessDenied, -1, path);
+}
+
+} // namespace
+
+CFile::CFile(const SysCalls& sys)
+    : m_sys(sys)
+{
+}
+
+CFile::~CFile()
+{
+    Abort();
+}
+
+void CFile::Open(const std::string& path)
+{
+    Abort();
+
+    // Look before opening: a device must never be opened for writing, and a
+    // FIFO must never make us wait for a peer.
+    struct stat st {};
+    if (m_sys.Stat(path.c_str(), &st) != 0)
+        CFileException::ThrowOsError(errno, path);
+    if (!S_ISREG(st.st_mode))
+        ThrowNotRegular(path);
+
+    int fd;
+    do {
+        fd = m_sys.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        CFileException::ThrowOsError(errno, path);
+    m_fd = fd;
+
+    // The path may have been replaced between the look and the open.
+    if (m_sys.Fstat(m_fd, &st) != 0) {
+        const int error = errno;
+        Abort();
+        CFileException::ThrowOsError(error, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Abort();
+        ThrowNotRegular(path);
+    }
+
+    int locked;
+    do {
+        locked = m_sys.Flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int error = errno; // EWOULDBLOCK: another process holds it
+        Abort();
+        CFileException::ThrowOsError(error, path);
+    }
+
+    m_fullPath = FullPath(path);
+}
+
+std::uint64_t CFile::GetLength() const
+{
+    struct stat st {};
+    if (m_sys.Fstat(m_fd, &st) != 0)
+        CFileException::ThrowOsError(errno, std::string());
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
+{
+    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    const off_t position = m_sys.Lseek(m_fd, static_cast<off_t>(offset), whence);
+    if (position < 0)
+        CFileException::ThrowOsError(errno, std::string());
+    return static_cast<std::uint64_t>(position);
+}
+
+std::size_t CFile::Read(void* buffer, std::size_t count)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = m_sys.Read(m_fd, bytes + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            CFileException::ThrowOsError(errno, m_fullPath);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, std::size_t count)
+{
+    ssize_t written;
+    do {
+        written = m_sys.Write(m_fd, buffer, count);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0)
+        CFileException::ThrowOsError(errno, m_fullPath);
+    if (static_cast<std::size_t>(written) < count)
+        throw CFileException(CFileException::diskFull, -1, m_fullPath);
+}
+
+void CFile::Flush()
+{
+    int result;
+    do {
+        result = m_sys.Fdatasync(m_fd);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        CFileException::ThrowOsError(errno, m_fullPath);
+}
+
+void CFile::SetLength(std::uint64_t length)
+{
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        throw CFileException(CFileException::badSeek, -1, std::string());
+    int result;
+    do {
+        result = m_sys.Ftruncate(m_fd, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        CFileException::ThrowOsError(errno, std::string());
+}
+
+void CFile::Close()
+{
+    if (m_fd < 0)
+        return;
+    const int fd = m_fd;
+    m_fd = -1;
+    // The descriptor is gone whatever close() says (EINTR included), and
+    // with it the lock.
+    if (m_sys.Close(fd) != 0 && errno != EINTR)
+        CFileException::ThrowOsError(errno, std::string());
+}
+
+void CFile::Abort() noexcept
+{
+    if (m_fd >= 0) {
+        m_sys.Close(m_fd);
+        m_fd = -1;
+    }
+}

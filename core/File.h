@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/SysCalls.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// An existing regular file, open for reading and writing and held under an
+// exclusive lock for as long as the object has it open. Every failed step
+// raises CFileException; the file name it carries depends on the step:
+// the path as given for opening, the file's full path for reading, writing
+// and flushing, none for moving, measuring, setting the length and closing.
+// Destroying the object closes the file if it is still open, quietly.
+class CFile
+{
+public:
+    enum SeekPosition { begin, current, end };
+
+    explicit CFile(const SysCalls& sys = SystemCalls());
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Follows symbolic links. Refuses (access denied, path) anything but a
+    // regular file without opening it for writing and without blocking, and
+    // refuses (sharing violation, path) a file that another open file
+    // description holds locked.
+    void Open(const std::string& path);
+
+    std::uint64_t GetLength() const;
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from);
+    // Reads up to count bytes at the position; fewer only at the end of the file.
+    std::size_t Read(void* buffer, std::size_t count);
+    // Writes count bytes at the position; fewer is a "disk full" error (-1).
+    void Write(const void* buffer, std::size_t count);
+    // Waits until the data written so far is on the disk.
+    void Flush();
+    void SetLength(std::uint64_t length);
+    void Close();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& GetFilePath() const { return m_fullPath; }
+
+private:
+    void Abort() noexcept;
+
+    const SysCalls& m_sys;
+    int m_fd = -1;
+    std::string m_fullPath;
+};

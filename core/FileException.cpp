@@ -1,0 +1,50 @@
+#include "core/FileException.h"
+
+#include "core/Messages.h"
+
+#include <cerrno>
+#include <utility>
+
+CFileException::CFileException(Cause cause, int osError, std::string fileName)
+    : m_cause(cause)
+    , m_lOsError(osError)
+    , m_strFileName(std::move(fileName))
+    , m_message(Messages::FormatFileError(cause, m_strFileName))
+{
+}
+
+CFileException::Cause CFileException::OsErrorToCause(int osError)
+{
+    switch (osError) {
+    case ENOENT:
+        return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return badPath;
+    case EMFILE:
+    case ENFILE:
+        return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return accessDenied;
+    case EBADF:
+        return invalidFile;
+    case ENOSPC:
+    case EDQUOT:
+        return diskFull;
+    case EIO:
+        return hardIO;
+    case EWOULDBLOCK: // lock held by another process
+        return sharingViolation;
+    default:
+        return genericException;
+    }
+}
+
+void CFileException::ThrowOsError(int osError, const std::string& fileName)
+{
+    throw CFileException(OsErrorToCause(osError), osError, fileName);
+}

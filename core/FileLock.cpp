@@ -1,0 +1,75 @@
+#include "core/FileLock.h"
+
+#include "core/File.h"
+#include "core/FileException.h"
+#include "core/KeyBlock.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint64_t kBlockSize = std::tuple_size_v<KeyBlock>;
+
+[[noreturn]] void ThrowPastEnd(const std::string& path)
+{
+    throw CFileException(CFileException::endOfFile, -1, path);
+}
+
+} // namespace
+
+void EncryptFile(const std::string& path, std::string_view key, const SysCalls& sys)
+{
+    CFile file(sys);
+    file.Open(path);
+
+    // The header is read through the locked handle that writes the file, so
+    // nobody can change it between reading and writing.
+    const std::uint64_t length = file.GetLength();
+    // A file of 1 to 7 bytes has no room for the key block without
+    // overwriting its own saved header.
+    if (length > 0 && length < kBlockSize)
+        ThrowPastEnd(path);
+    KeyBlock header{};
+    if (file.Read(header.data(), header.size()) != std::min(length, kBlockSize))
+        ThrowPastEnd(path);
+
+    const KeyBlock block = MakeKeyBlock(key);
+    file.Seek(0, CFile::end);
+    file.Write(header.data(), header.size());
+    // The saved header must be on the disk before its original is overwritten.
+    file.Flush();
+    file.Seek(0, CFile::begin);
+    file.Write(block.data(), block.size());
+    file.Close();
+}
+
+void DecryptFile(const std::string& path, std::string_view key,
+                 const InvalidKeyReport& reportInvalidKey, const SysCalls& sys)
+{
+    CFile file(sys);
+    file.Open(path);
+
+    const std::uint64_t length = file.GetLength();
+    KeyBlock stored{};
+    file.Read(stored.data(), stored.size());
+    if (!KeyMatches(key, stored)) {
+        // Release the file before anyone waits on the report.
+        file.Close();
+        reportInvalidKey();
+        return;
+    }
+    if (length < kBlockSize)
+        ThrowPastEnd(path);
+
+    KeyBlock header{};
+    file.Seek(static_cast<std::int64_t>(length - kBlockSize), CFile::begin);
+    if (file.Read(header.data(), header.size()) != header.size())
+        ThrowPastEnd(path);
+    file.Seek(0, CFile::begin);
+    file.Write(header.data(), header.size());
+    // The restored start must be on the disk before the saved copy is cut off.
+    file.Flush();
+    file.SetLength(length - kBlockSize);
+    file.Close();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// The first 8 bytes of a locked file: the key's bytes, then zero bytes up to 8.
+using KeyBlock = std::array<char, 8>;
+
+// A key is at most its first 8 bytes, and ends at its first zero byte.
+std::string_view KeyBytes(std::string_view key);
+
+KeyBlock MakeKeyBlock(std::string_view key);
+
+// Whether key unlocks a file whose first bytes are block: the key equals the
+// stored key (the block up to its first zero byte) in length and bytes. An
+// empty key matches nothing: no block the program writes starts with zero.
+bool KeyMatches(std::string_view key, const KeyBlock& block);

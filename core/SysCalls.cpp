@@ -1,0 +1,22 @@
+#include "core/SysCalls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+int SysCalls::Stat(const char* path, struct stat* st) const { return ::stat(path, st); }
+int SysCalls::Open(const char* path, int flags) const { return ::open(path, flags); }
+int SysCalls::Fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
+int SysCalls::Flock(int fd, int operation) const { return ::flock(fd, operation); }
+off_t SysCalls::Lseek(int fd, off_t offset, int whence) const { return ::lseek(fd, offset, whence); }
+ssize_t SysCalls::Read(int fd, void* buffer, std::size_t count) const { return ::read(fd, buffer, count); }
+ssize_t SysCalls::Write(int fd, const void* buffer, std::size_t count) const { return ::write(fd, buffer, count); }
+int SysCalls::Fdatasync(int fd) const { return ::fdatasync(fd); }
+int SysCalls::Ftruncate(int fd, off_t length) const { return ::ftruncate(fd, length); }
+int SysCalls::Close(int fd) const { return ::close(fd); }
+
+const SysCalls& SystemCalls()
+{
+    static const SysCalls calls;
+    return calls;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+// The system calls the file layer makes, behind one seam so that tests can
+// make any of them fail. The real implementation calls the system directly;
+// each function returns what the system call returns and leaves errno set.
+class SysCalls
+{
+public:
+    virtual ~SysCalls() = default;
+
+    virtual int Stat(const char* path, struct stat* st) const;
+    virtual int Open(const char* path, int flags) const;
+    virtual int Fstat(int fd, struct stat* st) const;
+    virtual int Flock(int fd, int operation) const;
+    virtual off_t Lseek(int fd, off_t offset, int whence) const;
+    virtual ssize_t Read(int fd, void* buffer, std::size_t count) const;
+    virtual ssize_t Write(int fd, const void* buffer, std::size_t count) const;
+    virtual int Fdatasync(int fd) const;
+    virtual int Ftruncate(int fd, off_t length) const;
+    virtual int Close(int fd) const;
+};
+
+// The system itself.
+const SysCalls& SystemCalls();
