@@ -149,6 +149,14 @@ void CFile::SetLength(std::uint64_t length)
         CFileException::ThrowOsError(errno, std::string());
 }
 
+void CFile::TrySetLength(std::uint64_t length) noexcept
+{
+    try {
+        SetLength(length);
+    } catch (const CFileException&) {
+    }
+}
+
 void CFile::Close()
 {
     if (m_fd < 0)

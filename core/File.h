@@ -37,6 +37,8 @@ public:
     // Waits until the data written so far is on the disk.
     void Flush();
     void SetLength(std::uint64_t length);
+    // SetLength for cleaning up after a failure: reports nothing.
+    void TrySetLength(std::uint64_t length) noexcept;
     void Close();
 
     bool IsOpen() const { return m_fd >= 0; }

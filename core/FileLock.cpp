@@ -35,11 +35,18 @@ void EncryptFile(const std::string& path, std::string_view key, const SysCalls& 
         ThrowPastEnd(path);
 
     const KeyBlock block = MakeKeyBlock(key);
-    file.Seek(0, CFile::end);
-    file.Write(header.data(), header.size());
-    // The saved header must be on the disk before its original is overwritten.
-    file.Flush();
-    file.Seek(0, CFile::begin);
+    try {
+        file.Seek(0, CFile::end);
+        file.Write(header.data(), header.size());
+        // The saved header must be on the disk before its original is overwritten.
+        file.Flush();
+        file.Seek(0, CFile::begin);
+    } catch (const CFileException&) {
+        // Nothing of the original has been overwritten yet: give the file
+        // back its old length, so that no partial header is left at its end.
+        file.TrySetLength(length);
+        throw;
+    }
     file.Write(block.data(), block.size());
     file.Close();
 }
