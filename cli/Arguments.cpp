@@ -1,0 +1,147 @@
+#include "cli/Arguments.h"
+
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view kKeyFileLong = "--key-file";
+constexpr std::string_view kVerboseLong = "--verbose";
+
+std::string Quoted(std::string_view text)
+{
+    return "'" + std::string(text) + "'";
+}
+
+UsageError MissingKeyFile(std::string_view option)
+{
+    return {"option " + Quoted(option) + " needs a file name"};
+}
+
+// Parses one long option at args[i]; may consume args[i + 1] as its value.
+std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args,
+                                          std::size_t& i, RunRequest& request,
+                                          std::optional<ParsedArguments>& early)
+{
+    const std::string_view arg = args[i];
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const bool hasValue = equals != std::string_view::npos;
+
+    if (name == kKeyFileLong) {
+        std::string value;
+        if (hasValue) {
+            value = std::string(arg.substr(equals + 1));
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return MissingKeyFile(kKeyFileLong);
+        }
+        if (value.empty())
+            return MissingKeyFile(kKeyFileLong);
+        request.keyFile = std::move(value);
+        return std::nullopt;
+    }
+    if (name == kVerboseLong || name == "--help" || name == "--version") {
+        if (hasValue)
+            return UsageError{"option " + Quoted(name) + " takes no value"};
+        if (name == kVerboseLong)
+            request.verbose = true;
+        else if (name == "--help")
+            early = HelpRequest{};
+        else
+            early = VersionRequest{};
+        return std::nullopt;
+    }
+    return UsageError{"unknown option " + Quoted(name)};
+}
+
+// Parses a bundle of short options at args[i] ("-v", "-vk FILE", "-kFILE").
+std::optional<UsageError> ParseShortOptions(const std::vector<std::string>& args,
+                                            std::size_t& i, RunRequest& request)
+{
+    const std::string_view arg = args[i];
+    for (std::size_t j = 1; j < arg.size(); ++j) {
+        const char option = arg[j];
+        if (option == 'v') {
+            request.verbose = true;
+        } else if (option == 'k') {
+            std::string value;
+            if (j + 1 < arg.size())
+                value = std::string(arg.substr(j + 1));
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                return MissingKeyFile("-k");
+            if (value.empty())
+                return MissingKeyFile("-k");
+            request.keyFile = std::move(value);
+            return std::nullopt;
+        } else {
+            return UsageError{"unknown option " + Quoted(std::string("-") + option)};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ParsedArguments ParseArguments(const std::vector<std::string>& args)
+{
+    if (args.empty())
+        return UsageError{"missing command: encrypt or decrypt"};
+
+    const std::string& first = args.front();
+    if (first == "--help")
+        return HelpRequest{};
+    if (first == "--version")
+        return VersionRequest{};
+
+    RunRequest request;
+    if (first == "encrypt") {
+        request.command = Command::encrypt;
+    } else if (first == "decrypt") {
+        request.command = Command::decrypt;
+    } else if (first.size() > 1 && first[0] == '-') {
+        std::optional<ParsedArguments> ignored;
+        std::size_t i = 0;
+        RunRequest scratch;
+        const std::optional<UsageError> error = first[1] == '-'
+            ? ParseLongOption(args, i, scratch, ignored)
+            : ParseShortOptions(args, i, scratch);
+        if (error)
+            return *error;
+        return UsageError{"missing command: the command (encrypt or decrypt) "
+                          "comes before " + Quoted(first)};
+    } else {
+        return UsageError{"unknown command " + Quoted(first) + ": use encrypt or decrypt"};
+    }
+
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            request.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::optional<ParsedArguments> early;
+        const std::optional<UsageError> error = arg[1] == '-'
+            ? ParseLongOption(args, i, request, early)
+            : ParseShortOptions(args, i, request);
+        if (error)
+            return *error;
+        if (early)
+            return *early;
+    }
+
+    if (request.files.empty())
+        return UsageError{"no file given"};
+    return request;
+}
+
+} // namespace cli

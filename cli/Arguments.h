@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace cli {
+
+enum class Command { encrypt, decrypt };
+
+// A command to run on files: quorvel-cli COMMAND [OPTIONS] [--] FILE...
+struct RunRequest
+{
+    Command command = Command::encrypt;
+    // Where the key comes from: a file, "-" for standard input, or nothing
+    // for a prompt at the terminal.
+    std::optional<std::string> keyFile;
+    bool verbose = false;
+    std::vector<std::string> files;
+};
+
+struct HelpRequest {};
+struct VersionRequest {};
+
+// The command line cannot be used. The message names what is wrong; the
+// hint says whether pointing at --help is worth it.
+struct UsageError
+{
+    std::string message;
+    bool showHint = true;
+};
+
+using ParsedArguments = std::variant<RunRequest, HelpRequest, VersionRequest, UsageError>;
+
+// Reads the arguments after the program name. The command word comes first
+// (or --help, or --version); options may follow anywhere until "--", short
+// options may be bundled ("-vk FILE"), and a value may be attached
+// ("-kFILE", "--key-file=FILE"). Every other argument is a file, "-" included.
+ParsedArguments ParseArguments(const std::vector<std::string>& args);
+
+} // namespace cli

@@ -1,0 +1,67 @@
+#include "cli/Cli.h"
+
+#include "cli/Arguments.h"
+#include "cli/KeyInput.h"
+#include "cli/RunLoop.h"
+#include "cli/Usage.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <variant>
+
+namespace cli {
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+void Print(std::FILE* stream, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int ReportUsageError(const UsageError& error)
+{
+    Print(stderr, kProgramName);
+    Print(stderr, ": ");
+    Print(stderr, error.message);
+    Print(stderr, "\n");
+    if (error.showHint) {
+        Print(stderr, "Try '");
+        Print(stderr, kProgramName);
+        Print(stderr, " --help'.\n");
+    }
+    return kUsageStatus;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args)
+{
+    const ParsedArguments parsed = ParseArguments(args);
+    if (std::holds_alternative<HelpRequest>(parsed)) {
+        Print(stdout, HelpText());
+        return 0;
+    }
+    if (std::holds_alternative<VersionRequest>(parsed)) {
+        Print(stdout, VersionText());
+        Print(stdout, "\n");
+        return 0;
+    }
+    if (const UsageError* error = std::get_if<UsageError>(&parsed))
+        return ReportUsageError(*error);
+
+    const RunRequest& request = std::get<RunRequest>(parsed);
+    const std::variant<std::string, UsageError> key = ObtainKey(request);
+    if (const UsageError* error = std::get_if<UsageError>(&key))
+        return ReportUsageError(*error);
+
+    // A reader of -v output that goes away must not stop the files that are
+    // still to do: writing to it then fails quietly instead.
+    std::signal(SIGPIPE, SIG_IGN);
+    return ProcessFiles(request.command, std::get<std::string>(key), request.files,
+                        request.verbose);
+}
+
+} // namespace cli

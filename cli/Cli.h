@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// The whole program: reads the arguments after the program name, obtains the
+// key and processes the files. Returns the exit status: 0 all done, 1 a file
+// was refused or failed, 2 the command line or key cannot be used.
+int RunCli(const std::vector<std::string>& args);
+
+} // namespace cli

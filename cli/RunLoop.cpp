@@ -1,0 +1,74 @@
+#include "cli/RunLoop.h"
+
+#include "cli/Usage.h"
+#include "core/FileException.h"
+#include "core/FileLock.h"
+#include "core/Messages.h"
+
+#include <cstdio>
+#include <exception>
+#include <initializer_list>
+#include <new>
+
+namespace cli {
+
+namespace {
+
+// Writes one line and flushes it, so that standard output and standard
+// error keep their order when they go to the same place. Allocates nothing.
+void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
+{
+    for (std::string_view part : parts)
+        std::fwrite(part.data(), 1, part.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+void ReportProblem(std::string_view path, std::string_view message)
+{
+    PrintLine(stderr, {kProgramName, ": ", path, ": ", message});
+}
+
+} // namespace
+
+std::string FailureText(const CFileException& error, std::string_view pathAsGiven)
+{
+    return Messages::FormatFileError(error.m_cause,
+                                     error.m_strFileName.empty() ? std::string_view() : pathAsGiven);
+}
+
+int ProcessFiles(Command command, std::string_view key,
+                 const std::vector<std::string>& files, bool verbose)
+{
+    int status = 0;
+    for (const std::string& path : files) {
+        bool refused = false;
+        try {
+            if (command == Command::encrypt)
+                EncryptFile(path, key);
+            else
+                DecryptFile(path, key, [&refused] { refused = true; });
+        } catch (const CFileException& error) {
+            ReportProblem(path, FailureText(error, path));
+            status = 1;
+            continue;
+        } catch (const std::bad_alloc&) {
+            ReportProblem(path, Messages::kOutOfMemory);
+            status = 1;
+            continue;
+        } catch (const std::exception&) {
+            ReportProblem(path, Messages::FormatFileError(CFileException::genericException, path));
+            status = 1;
+            continue;
+        }
+        if (refused) {
+            ReportProblem(path, Messages::kInvalidKey);
+            status = 1;
+        } else if (verbose) {
+            PrintLine(stdout, {command == Command::encrypt ? "encrypted " : "decrypted ", path});
+        }
+    }
+    return status;
+}
+
+} // namespace cli

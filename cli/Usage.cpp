@@ -1,0 +1,57 @@
+#include "cli/Usage.h"
+
+#ifndef QUORVEL_VERSION
+#error "QUORVEL_VERSION must be defined by the build"
+#endif
+
+namespace cli {
+
+std::string_view HelpText()
+{
+    return R"(Usage: quorvel-cli encrypt [-k FILE | --key-file FILE] [-v | --verbose] [--] FILE...
+       quorvel-cli decrypt [-k FILE | --key-file FILE] [-v | --verbose] [--] FILE...
+       quorvel-cli --help | --version
+
+Locks and unlocks files, chiefly large videos, in place under an 8-byte key,
+in the same short time whatever their size.
+
+FILES ARE LOCKED, NOT ENCRYPTED. "encrypt" only swaps a file's first 8 bytes
+for the key and keeps those 8 bytes at the file's end; every byte from
+offset 8 on stays readable, and the key itself stands in plain view in the
+first 8 bytes of the locked file. Do not use this to keep anything secret.
+
+Commands:
+  encrypt              lock each FILE under a key of exactly 8 bytes
+                       (a file locked twice needs unlocking twice)
+  decrypt              unlock each FILE locked with the key; only the key's
+                       first 8 bytes count
+
+Options (after the command, anywhere before "--"):
+  -k, --key-file FILE  read the key from the first line of FILE, without its
+                       line ending ("\n" or "\r\n"); "-" reads standard input
+  -v, --verbose        print "encrypted FILE" or "decrypted FILE" on standard
+                       output for each file done
+  --                   end of options: every later argument is a file
+  --help               show this help
+  --version            show the version
+
+The key is never taken from the command line. Without --key-file it is asked
+for at the terminal, without echo (twice for encrypt). A FILE named "-" is the
+file of that name, never standard input; write "-- -" or "./-" to be clear.
+
+Files are done in the order given; a file that fails does not stop the others.
+Problems are reported on standard error as "quorvel-cli: FILE: MESSAGE".
+
+Exit status:
+  0  every file was done
+  1  at least one file was refused ("Invalid key") or failed
+  2  the command line or the key cannot be used; no file was touched
+)";
+}
+
+std::string_view VersionText()
+{
+    return "quorvel-cli " QUORVEL_VERSION;
+}
+
+} // namespace cli

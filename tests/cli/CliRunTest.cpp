@@ -1,0 +1,354 @@
+// Runs the real quorvel-cli on real files in a fresh directory.
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace clitest;
+
+namespace {
+
+const std::string kKey = "Key4Test";
+const std::string kOtherKey = "Other!Ky";
+const std::string kContent = "The quick brown fox jumps over the lazy dog.\n";
+const std::string kUsageHint = "Try 'quorvel-cli --help'.\n";
+
+std::string Locked(const std::string& plain, const std::string& key)
+{
+    return key + plain.substr(8) + plain.substr(0, 8);
+}
+
+class CliRun : public testing::Test
+{
+protected:
+    // Runs in the temporary directory, so that file arguments are relative
+    // names and show up in the messages exactly as given.
+    Outcome Run(const std::vector<std::string>& args,
+                const std::optional<std::string>& stdinData = std::nullopt)
+    {
+        Outcome outcome = RunCli(args, m_dir.Path(), stdinData);
+        // Whatever happened, the key must not show up in any output.
+        for (const std::string& key : {kKey, kOtherKey}) {
+            EXPECT_EQ(outcome.out.find(key), std::string::npos) << outcome.out;
+            EXPECT_EQ(outcome.err.find(key), std::string::npos) << outcome.err;
+        }
+        return outcome;
+    }
+
+    std::string Read(const std::string& name) { return ReadFile(m_dir / name); }
+    void Write(const std::string& name, const std::string& content) { WriteFile(m_dir / name, content); }
+
+    TempDir m_dir;
+};
+
+// --- usage errors: exit 2, a message on standard error, no file touched ---
+
+struct UsageCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> stdinData;
+    std::string error;  // the whole of standard error
+};
+
+std::ostream& operator<<(std::ostream& os, const UsageCase& c) { return os << c.name; }
+
+class CliUsageError : public CliRun, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsageError, ExitsWithTwoAndTouchesNoFile)
+{
+    Write("movie", kContent);
+    Write("key", kKey + "\n");
+    Write("short-key", "Key4Tes\n");
+    Write("long-key", kKey + "9\n");
+    Write("zero-key", std::string("Key\0Test\n", 9));
+    Write("zero-late", kKey + std::string("\0\n", 2));
+    std::filesystem::create_directory(m_dir / "dir");
+
+    const Outcome outcome = Run(GetParam().args, GetParam().stdinData);
+
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, GetParam().error);
+    EXPECT_EQ(Read("movie"), kContent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliUsageError, testing::Values(
+    UsageCase{"NoArguments", {}, {},
+              "quorvel-cli: missing command: encrypt or decrypt\n" + kUsageHint},
+    UsageCase{"UnknownCommand", {"lock", "-k", "key", "movie"}, {},
+              "quorvel-cli: unknown command 'lock': use encrypt or decrypt\n" + kUsageHint},
+    UsageCase{"OptionBeforeCommand", {"-k", "key", "encrypt", "movie"}, {},
+              "quorvel-cli: missing command: the command (encrypt or decrypt) comes before '-k'\n"
+                  + kUsageHint},
+    UsageCase{"UnknownLongOption", {"encrypt", "-k", "key", "--force", "movie"}, {},
+              "quorvel-cli: unknown option '--force'\n" + kUsageHint},
+    UsageCase{"UnknownShortOptionInBundle", {"decrypt", "-vx", "-k", "key", "movie"}, {},
+              "quorvel-cli: unknown option '-x'\n" + kUsageHint},
+    UsageCase{"KeyFileOptionLast", {"encrypt", "movie", "-k"}, {},
+              "quorvel-cli: option '-k' needs a file name\n" + kUsageHint},
+    UsageCase{"EmptyKeyFileName", {"encrypt", "--key-file=", "movie"}, {},
+              "quorvel-cli: option '--key-file' needs a file name\n" + kUsageHint},
+    UsageCase{"ValueForVerbose", {"encrypt", "--verbose=yes", "-k", "key", "movie"}, {},
+              "quorvel-cli: option '--verbose' takes no value\n" + kUsageHint},
+    UsageCase{"NoFile", {"encrypt", "-k", "key"}, {},
+              "quorvel-cli: no file given\n" + kUsageHint},
+    UsageCase{"NoFileAfterDashDash", {"decrypt", "-k", "key", "--"}, {},
+              "quorvel-cli: no file given\n" + kUsageHint},
+    UsageCase{"NoKeyWithoutTerminal", {"encrypt", "movie"}, std::string(kKey + "\n"),
+              "quorvel-cli: no key: give it with --key-file FILE (\"-\" reads standard input), "
+              "or run at a terminal to be asked for it\n" + kUsageHint},
+    UsageCase{"MissingKeyFile", {"decrypt", "-k", "nokey", "movie"}, {},
+              "quorvel-cli: cannot read key file 'nokey': No such file or directory\n"},
+    UsageCase{"KeyFileIsDirectory", {"decrypt", "--key-file", "dir", "movie"}, {},
+              "quorvel-cli: cannot read key file 'dir': Is a directory\n"},
+    UsageCase{"EncryptKeyTooShort", {"encrypt", "-kshort-key", "movie"}, {},
+              "quorvel-cli: encrypt needs a key of exactly 8 bytes\n"},
+    UsageCase{"EncryptKeyTooLong", {"encrypt", "-k", "long-key", "movie"}, {},
+              "quorvel-cli: encrypt needs a key of exactly 8 bytes\n"},
+    UsageCase{"EncryptEmptyKeyFromStdin", {"encrypt", "-k", "-", "movie"}, std::string(),
+              "quorvel-cli: encrypt needs a key of exactly 8 bytes\n"},
+    UsageCase{"EncryptZeroByte", {"encrypt", "-k", "zero-key", "movie"}, {},
+              "quorvel-cli: the key holds a zero byte\n"},
+    UsageCase{"DecryptZeroByteAfterEighthByte", {"decrypt", "-k", "zero-late", "movie"}, {},
+              "quorvel-cli: the key holds a zero byte\n"},
+    UsageCase{"DecryptZeroByteFromStdin", {"decrypt", "-k", "-", "movie"},
+              std::string("\0\n", 2), "quorvel-cli: the key holds a zero byte\n"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+// --- where the key comes from ---
+
+struct KeySourceCase
+{
+    const char* name;
+    std::string keyFileContent;      // written to "key"
+    std::vector<std::string> keyArgs;
+    std::optional<std::string> stdinData;
+};
+
+std::ostream& operator<<(std::ostream& os, const KeySourceCase& c) { return os << c.name; }
+
+class CliKeySource : public CliRun, public testing::WithParamInterface<KeySourceCase> {};
+
+TEST_P(CliKeySource, LocksWithTheFirstLineAndUnlocksAgain)
+{
+    const KeySourceCase& c = GetParam();
+    Write("key", c.keyFileContent);
+    Write("movie", kContent);
+    std::vector<std::string> args{"encrypt"};
+    args.insert(args.end(), c.keyArgs.begin(), c.keyArgs.end());
+    args.push_back("movie");
+
+    const Outcome locked = Run(args, c.stdinData);
+    ASSERT_EQ(locked.status, 0) << locked.err;
+    EXPECT_EQ(locked.err, "");
+    EXPECT_EQ(Read("movie"), Locked(kContent, kKey));
+
+    args.front() = "decrypt";
+    const Outcome unlocked = Run(args, c.stdinData);
+    ASSERT_EQ(unlocked.status, 0) << unlocked.err;
+    EXPECT_EQ(Read("movie"), kContent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliKeySource, testing::Values(
+    KeySourceCase{"FileWithNewline", kKey + "\n", {"-k", "key"}, {}},
+    KeySourceCase{"FileWithCrLf", kKey + "\r\n", {"--key-file", "key"}, {}},
+    KeySourceCase{"FileWithoutLineEnding", kKey, {"--key-file=key"}, {}},
+    KeySourceCase{"OnlyTheFirstLineCounts", kKey + "\nsecond line\n", {"-kkey"}, {}},
+    KeySourceCase{"BundledWithVerbose", kKey + "\n", {"-vk", "key"}, {}},
+    KeySourceCase{"StandardInput", "", {"-k", "-"}, kKey + "\n"},
+    KeySourceCase{"StandardInputCrLf", "", {"--key-file=-"}, kKey + "\r\n"},
+    KeySourceCase{"LastKeyFileWins", kKey + "\n", {"-k", "nokey", "-k", "key"}, {}}),
+    [](const testing::TestParamInfo<KeySourceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliRun, DecryptUsesOnlyTheFirstEightBytesOfTheKey)
+{
+    Write("movie", Locked(kContent, kKey));
+    Write("key", kKey + "-and-more\n");
+    const Outcome outcome = Run({"decrypt", "-k", "key", "movie"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Read("movie"), kContent);
+}
+
+TEST_F(CliRun, ShortKeyUnlocksWhatItsKeyBlockLocks)
+{
+    // A key block of "abcde" and zero bytes, as an older lock with a short key.
+    const std::string plain = "0123456789abcdef";
+    Write("movie", std::string("abcde\0\0\0", 8) + plain.substr(8) + plain.substr(0, 8));
+    Write("key", "abcde\n");
+    const Outcome outcome = Run({"decrypt", "-k", "key", "movie"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Read("movie"), plain);
+}
+
+TEST_F(CliRun, EmptyKeyIsAllowedForDecryptButNeverMatches)
+{
+    // Even a file that starts with a zero byte is not taken as locked by it.
+    const std::string zeroStart = std::string(8, '\0') + "payload";
+    Write("movie", zeroStart);
+    Write("key", "\n");
+    const Outcome outcome = Run({"decrypt", "-k", "key", "movie"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "quorvel-cli: movie: Invalid key\n");
+    EXPECT_EQ(Read("movie"), zeroStart);
+}
+
+// --- messages, order, exit status ---
+
+TEST_F(CliRun, EncryptTriesEveryFileInOrderAndReportsEachFailure)
+{
+    Write("key", kKey + "\n");
+    Write("first", kContent);
+    Write("tiny", "abc");
+    Write("empty", "");
+    Write("last", kContent + kContent);
+    std::filesystem::create_directory(m_dir / "folder");
+
+    const Outcome outcome = Run({"encrypt", "-v", "-k", "key", "first", "missing", "tiny",
+                                 "folder", "sub/../gone", "empty", "last"});
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "encrypted first\nencrypted empty\nencrypted last\n");
+    EXPECT_EQ(outcome.err,
+              "quorvel-cli: missing: missing was not found.\n"
+              "quorvel-cli: tiny: An attempt was made to access tiny past its end.\n"
+              "quorvel-cli: folder: Access to folder was denied.\n"
+              "quorvel-cli: sub/../gone: sub/../gone was not found.\n");
+    EXPECT_EQ(Read("first"), Locked(kContent, kKey));
+    EXPECT_EQ(Read("tiny"), "abc");
+    EXPECT_EQ(Read("empty"), kKey);
+    EXPECT_EQ(Read("last"), Locked(kContent + kContent, kKey));
+}
+
+TEST_F(CliRun, DecryptRefusesAWrongKeyAndGoesOn)
+{
+    Write("key", kKey + "\n");
+    Write("mine", Locked(kContent, kKey));
+    Write("theirs", Locked(kContent, kOtherKey));
+    Write("plain", kContent);
+    Write("again", Locked(kContent, kKey));
+
+    const Outcome outcome = Run({"decrypt", "--verbose", "-k", "key", "mine", "theirs", "plain", "again"});
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "decrypted mine\ndecrypted again\n");
+    EXPECT_EQ(outcome.err,
+              "quorvel-cli: theirs: Invalid key\n"
+              "quorvel-cli: plain: Invalid key\n");
+    EXPECT_EQ(Read("mine"), kContent);
+    EXPECT_EQ(Read("theirs"), Locked(kContent, kOtherKey));
+    EXPECT_EQ(Read("plain"), kContent);
+    EXPECT_EQ(Read("again"), kContent);
+}
+
+TEST_F(CliRun, SucceedsSilentlyWithoutVerboseAndTakesFilesInGivenOrder)
+{
+    Write("key", kKey + "\n");
+    Write("movie", kContent);
+    // The same file twice gets two layers, which come off in two runs.
+    const Outcome locked = Run({"encrypt", "movie", "-k", "key", "movie"});
+    EXPECT_EQ(locked.status, 0);
+    EXPECT_EQ(locked.out, "");
+    EXPECT_EQ(locked.err, "");
+    EXPECT_EQ(Read("movie"), Locked(Locked(kContent, kKey), kKey));
+
+    const Outcome once = Run({"decrypt", "-k", "key", "movie"});
+    EXPECT_EQ(once.status, 0);
+    EXPECT_EQ(Read("movie"), Locked(kContent, kKey));
+}
+
+TEST_F(CliRun, EverythingAfterDashDashIsAFile)
+{
+    Write("key", kKey + "\n");
+    for (const char* name : {"-", "--", "-v", "--help"})
+        Write(name, kContent);
+
+    const Outcome outcome = Run({"encrypt", "-k", "key", "--", "-", "--", "-v", "--help"});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    for (const char* name : {"-", "--", "-v", "--help"})
+        EXPECT_EQ(Read(name), Locked(kContent, kKey)) << name;
+}
+
+TEST_F(CliRun, LoneDashBeforeDashDashIsAFileToo)
+{
+    Write("key", kKey + "\n");
+    Write("-", kContent);
+    const Outcome outcome = Run({"encrypt", "-k", "key", "-"}, kOtherKey + "\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(Read("-"), Locked(kContent, kKey));
+}
+
+TEST_F(CliRun, MessagesNameTheFileAsGiven)
+{
+    Write("key", kKey + "\n");
+    std::filesystem::create_directory(m_dir / "sub");
+    Write("sub/tiny", "1234567");
+    const std::string absolute = (m_dir / "sub" / "tiny").string();
+
+    const Outcome outcome = Run({"encrypt", "-k", "key", "./sub/tiny", absolute});
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err,
+              "quorvel-cli: ./sub/tiny: An attempt was made to access ./sub/tiny past its end.\n"
+              "quorvel-cli: " + absolute + ": An attempt was made to access " + absolute
+                  + " past its end.\n");
+}
+
+TEST_F(CliRun, ClosedVerboseReaderDoesNotStopTheRun)
+{
+    Write("key", kKey + "\n");
+    Write("one", kContent);
+    Write("two", kContent);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]); // nobody reads what -v prints
+        if (dup2(fds[1], 1) < 0 || chdir(m_dir.Path().c_str()) != 0)
+            _exit(126);
+        execl(QUORVEL_CLI_PATH, QUORVEL_CLI_PATH, "encrypt", "-v", "-k", "key", "one", "two",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[0]);
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(Read("one"), Locked(kContent, kKey));
+    EXPECT_EQ(Read("two"), Locked(kContent, kKey));
+}
+
+// --- help and version ---
+
+TEST_F(CliRun, HelpSaysPlainlyThatFilesAreOnlyLocked)
+{
+    for (const auto& args : {std::vector<std::string>{"--help"},
+                             std::vector<std::string>{"encrypt", "--help"},
+                             std::vector<std::string>{"decrypt", "-v", "--help", "movie"}}) {
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_NE(outcome.out.find("Usage: quorvel-cli encrypt"), std::string::npos);
+        EXPECT_NE(outcome.out.find("LOCKED, NOT ENCRYPTED"), std::string::npos);
+        EXPECT_NE(outcome.out.find("offset 8 on stays readable"), std::string::npos);
+    }
+}
+
+TEST_F(CliRun, VersionIsTheProjectVersion)
+{
+    const Outcome outcome = Run({"--version"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "quorvel-cli " QUORVEL_VERSION "\n");
+    EXPECT_EQ(outcome.err, "");
+}
+
+} // namespace

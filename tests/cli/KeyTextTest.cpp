@@ -1,0 +1,127 @@
+#include "cli/KeyText.h"
+#include "cli/RunLoop.h"
+#include "core/FileException.h"
+
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace cli;
+
+namespace {
+
+KeyText Text(const std::string& head, std::uint64_t length, bool hasZero = false)
+{
+    KeyText text;
+    text.head = head;
+    text.length = length;
+    text.hasZero = hasZero;
+    return text;
+}
+
+std::optional<KeyText> ReadFrom(const std::string& content)
+{
+    clitest::TempDir dir;
+    clitest::WriteFile(dir / "key", content);
+    const int fd = open((dir / "key").c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    std::optional<KeyText> key = ReadKeyLine(fd);
+    close(fd);
+    return key;
+}
+
+struct LineCase
+{
+    std::string content;
+    KeyText expected;
+};
+
+class ReadKeyLineCase : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadKeyLineCase, KeepsTheFirstLineWithoutItsEnding)
+{
+    const std::optional<KeyText> key = ReadFrom(GetParam().content);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->head, GetParam().expected.head);
+    EXPECT_EQ(key->length, GetParam().expected.length);
+    EXPECT_EQ(key->hasZero, GetParam().expected.hasZero);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyLineCase, testing::Values(
+    LineCase{"", Text("", 0)},
+    LineCase{"\n", Text("", 0)},
+    LineCase{"\r\n", Text("", 0)},
+    LineCase{"secret12", Text("secret12", 8)},
+    LineCase{"secret12\n", Text("secret12", 8)},
+    LineCase{"secret12\r\n", Text("secret12", 8)},
+    LineCase{"secret12\nline two\n", Text("secret12", 8)},
+    LineCase{"abc\r\n", Text("abc", 3)},
+    // Only "\r\n" ends a line: a lone "\r" is part of the key.
+    LineCase{"abc\r", Text("abc\r", 4)},
+    LineCase{"a\rb\n", Text("a\rb", 3)},
+    LineCase{"abc\r\r\n", Text("abc\r", 4)},
+    LineCase{"secret1\r\n", Text("secret1", 7)},
+    LineCase{"secret12\r\n", Text("secret12", 8)},
+    LineCase{"secret123\r\n", Text("secret12", 9)},
+    LineCase{std::string("ab\0c\n", 5), Text(std::string("ab\0c", 4), 4, true)},
+    LineCase{std::string("secret12\0\n", 10), Text("secret12", 9, true)},
+    LineCase{std::string("ok\nzero\0\n", 9), Text("ok", 2)}));
+
+TEST(ReadKeyLine, JudgesAHugeLineInFullButKeepsEightBytes)
+{
+    std::string content(3 * 4096 + 5, 'x');
+    content[2 * 4096 + 7] = '\0';
+    const std::optional<KeyText> key = ReadFrom(content + "\r\nrest");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->head, "xxxxxxxx");
+    EXPECT_EQ(key->length, content.size());
+    EXPECT_TRUE(key->hasZero);
+}
+
+TEST(ReadKeyLine, ReportsAFailedRead)
+{
+    clitest::TempDir dir;
+    const int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    errno = 0;
+    EXPECT_FALSE(ReadKeyLine(fd));
+    EXPECT_EQ(errno, EISDIR);
+    close(fd);
+}
+
+TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
+{
+    struct Case { Command command; KeyText key; bool usable; };
+    const Case cases[] = {
+        {Command::encrypt, Text("secret12", 8), true},
+        {Command::encrypt, Text("secret1", 7), false},
+        {Command::encrypt, Text("secret12", 9), false},
+        {Command::encrypt, Text("", 0), false},
+        {Command::encrypt, Text(std::string("secret1\0", 8), 8, true), false},
+        {Command::decrypt, Text("", 0), true},
+        {Command::decrypt, Text("abc", 3), true},
+        {Command::decrypt, Text("secret12", 4000), true},
+        {Command::decrypt, Text("secret12", 4000, true), false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> problem = KeyProblem(c.command, c.key);
+        EXPECT_EQ(!problem, c.usable) << c.key.head << " / " << c.key.length;
+        if (problem && !c.key.head.empty()) {
+            EXPECT_EQ(problem->find(c.key.head), std::string::npos);
+        }
+    }
+}
+
+TEST(FailureText, NamesThePathAsGivenOrAnUnnamedFile)
+{
+    // Errors of writing carry the full path; the user is shown the path as given.
+    const CFileException write(CFileException::diskFull, -1, "/home/user/videos/clip.mp4");
+    EXPECT_EQ(FailureText(write, "clip.mp4"), "Disk full while accessing clip.mp4.");
+    const CFileException truncate(CFileException::badSeek, 22, "");
+    EXPECT_EQ(FailureText(truncate, "clip.mp4"), "Seek failed on an unnamed file");
+}
+
+} // namespace
