@@ -29,6 +29,7 @@ CFileException::Cause CFileException::OsErrorToCause(int osError)
     case EPERM:
     case EROFS:
     case ETXTBSY:
+    case EISDIR: // only when a folder takes the file's place while we open it
         return accessDenied;
     case EBADF:
         return invalidFile;

@@ -1,0 +1,121 @@
+// Other processes at work on the same files: a file held by one of them is
+// refused untouched, and two programs racing never corrupt a file.
+
+#include "Caught.h"
+#include "ChildProcess.h"
+#include "TestFiles.h"
+
+#include "core/FileLock.h"
+
+#include <sched.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kKey = "Race-Key";
+
+TEST(OtherProcess, FileItHoldsIsRefusedUntouchedUntilItLetsGo)
+{
+    TempDir dir;
+    const std::string plainPath = dir / "plain.mp4";
+    const std::string lockedPath = dir / "locked.mp4";
+    const std::string plain = "0123456789ABCDEFGHIJ";
+    WriteFile(plainPath, plain);
+    WriteFile(lockedPath, Locked(plain, kKey));
+
+    {
+        LockHolder holdPlain(plainPath);
+        LockHolder holdLocked(lockedPath);
+        ASSERT_TRUE(holdPlain.Holding() && holdLocked.Holding());
+
+        int reports = 0;
+        for (const bool encrypt : {true, false}) {
+            SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
+            const std::string& path = encrypt ? plainPath : lockedPath;
+            const auto error = CaughtFileError([&] {
+                if (encrypt)
+                    EncryptFile(path, kKey);
+                else
+                    DecryptFile(path, kKey, [&] { ++reports; });
+            });
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->m_cause, CFileException::sharingViolation);
+            EXPECT_EQ(error->m_lOsError, EWOULDBLOCK);
+            EXPECT_EQ(error->m_strFileName, path);
+        }
+        EXPECT_EQ(reports, 0);
+        EXPECT_EQ(ReadFile(plainPath), plain);
+        EXPECT_EQ(ReadFile(lockedPath), Locked(plain, kKey));
+    }
+
+    EncryptFile(plainPath, kKey);
+    EXPECT_EQ(ReadFile(plainPath), Locked(plain, kKey));
+    DecryptFile(lockedPath, kKey, [] { ADD_FAILURE() << "the key matches"; });
+    EXPECT_EQ(ReadFile(lockedPath), plain);
+}
+
+// Exit codes of a racing child.
+enum RaceExit { kRaceOk = 0, kRaceInvalidKey = 1, kRaceOtherError = 2, kRaceGaveUp = 3 };
+
+// Encrypts and decrypts every file again and again. A file the other
+// child holds is skipped on Encrypt; a Decrypt it owes (after its own
+// Encrypt) is retried until it gets through, so that it leaves every file
+// with as many layers as it found.
+int Race(const std::vector<std::string>& paths, int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& path : paths) {
+            try {
+                EncryptFile(path, kKey);
+            } catch (const CFileException& error) {
+                if (error.m_cause == CFileException::sharingViolation)
+                    continue;
+                return kRaceOtherError;
+            }
+            for (int attempt = 0;; ++attempt) {
+                if (attempt == 1000000)
+                    return kRaceGaveUp;
+                bool invalid = false;
+                try {
+                    DecryptFile(path, kKey, [&] { invalid = true; });
+                } catch (const CFileException& error) {
+                    if (error.m_cause != CFileException::sharingViolation)
+                        return kRaceOtherError;
+                    ::sched_yield();
+                    continue;
+                }
+                if (invalid)
+                    return kRaceInvalidKey;
+                break;
+            }
+        }
+    }
+    return kRaceOk;
+}
+
+TEST(OtherProcess, TwoProgramsRacingOnTheSameFilesCorruptNone)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::string> originals;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(dir / ("clip" + std::to_string(i) + ".mp4"));
+        originals.push_back(Pattern(40 + 8 * static_cast<std::size_t>(i), static_cast<char>('A' + i)));
+        WriteFile(paths.back(), originals.back());
+    }
+
+    const pid_t first = StartChild([&] { return Race(paths, 150); });
+    const pid_t second = StartChild([&] { return Race(paths, 150); });
+    EXPECT_EQ(WaitChild(first), kRaceOk);
+    EXPECT_EQ(WaitChild(second), kRaceOk);
+
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(ReadFile(paths[i]), originals[i]) << paths[i];
+}
+
+} // namespace

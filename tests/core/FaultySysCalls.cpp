@@ -1,0 +1,142 @@
+#include "FaultySysCalls.h"
+
+#include <cerrno>
+
+void FaultySysCalls::Fail(Call call, int nth, int error)
+{
+    m_faults.push_back({call, nth, error, 0});
+}
+
+void FaultySysCalls::ShortWrite(int nth, std::size_t bytes)
+{
+    m_faults.push_back({Call::Write, nth, 0, bytes});
+}
+
+int FaultySysCalls::Count(Call call) const
+{
+    int count = 0;
+    for (const Event& event : m_events)
+        count += event.call == call;
+    return count;
+}
+
+int FaultySysCalls::IndexOf(Call call, int nth) const
+{
+    for (std::size_t i = 0; i < m_events.size(); ++i)
+        if (m_events[i].call == call && --nth == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+const FaultySysCalls::Fault* FaultySysCalls::Enter(Call call, int fd) const
+{
+    if (m_hook)
+        m_hook(call, fd);
+    m_events.push_back({call, fd});
+    const int nth = Count(call);
+    for (const Fault& fault : m_faults)
+        if (fault.call == call && fault.nth == nth)
+            return &fault;
+    return nullptr;
+}
+
+namespace {
+
+// Applies an errno fault: sets errno and says the call must fail.
+template <typename Fault>
+bool Fails(const Fault* fault)
+{
+    if (!fault || fault->error == 0)
+        return false;
+    errno = fault->error;
+    return true;
+}
+
+} // namespace
+
+int FaultySysCalls::Stat(const char* path, struct stat* st) const
+{
+    const Fault* fault = Enter(Call::Stat, -1);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Stat(path, st);
+}
+
+int FaultySysCalls::Open(const char* path, int flags) const
+{
+    const Fault* fault = Enter(Call::Open, -1);
+    if (Fails(fault))
+        return -1;
+    const int fd = SysCalls::Open(path, flags);
+    if (fd >= 0)
+        m_open.insert(fd);
+    return fd;
+}
+
+int FaultySysCalls::Fstat(int fd, struct stat* st) const
+{
+    const Fault* fault = Enter(Call::Fstat, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Fstat(fd, st);
+}
+
+int FaultySysCalls::Flock(int fd, int operation) const
+{
+    const Fault* fault = Enter(Call::Flock, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Flock(fd, operation);
+}
+
+off_t FaultySysCalls::Lseek(int fd, off_t offset, int whence) const
+{
+    const Fault* fault = Enter(Call::Lseek, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Lseek(fd, offset, whence);
+}
+
+ssize_t FaultySysCalls::Read(int fd, void* buffer, std::size_t count) const
+{
+    const Fault* fault = Enter(Call::Read, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Read(fd, buffer, count);
+}
+
+ssize_t FaultySysCalls::Write(int fd, const void* buffer, std::size_t count) const
+{
+    const Fault* fault = Enter(Call::Write, fd);
+    if (Fails(fault))
+        return -1;
+    if (fault && fault->shortBytes < count)
+        count = fault->shortBytes;
+    return SysCalls::Write(fd, buffer, count);
+}
+
+int FaultySysCalls::Fdatasync(int fd) const
+{
+    const Fault* fault = Enter(Call::Fdatasync, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Fdatasync(fd);
+}
+
+int FaultySysCalls::Ftruncate(int fd, off_t length) const
+{
+    const Fault* fault = Enter(Call::Ftruncate, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Ftruncate(fd, length);
+}
+
+int FaultySysCalls::Close(int fd) const
+{
+    const Fault* fault = Enter(Call::Close, fd);
+    m_open.erase(fd);
+    const int result = SysCalls::Close(fd);
+    if (Fails(fault))
+        return -1;
+    return result;
+}
