@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
+class QAction;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 // The main dialog: a masked key field and the buttons Encrypt, Decrypt, Help
@@ -51,6 +53,9 @@ protected:
 
 private:
     QPushButton* m_encrypt = nullptr;
+    // Stands in for the window menu, which X11 and Wayland keep to themselves.
+    QMenu* m_contextMenu = nullptr;
+    QAction* m_aboutAction = nullptr;
 };
 
 // Whether a window-menu command number means "About": (id & 0xFFF0) == IDM_ABOUT.

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+
+// The window that shows how far a long batch has got: "files done of files
+// chosen" and a Cancel button. Cancel, Escape and the close box only ask the
+// batch to stop: the window stays up, and keeps the main dialog blocked,
+// until the batch has finished the file it is on and destroys the window.
+class CBatchProgressWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    CBatchProgressWindow(QWidget* owner, QString verb, qsizetype total);
+
+    void SetDone(qsizetype done);
+    bool StopRequested() const { return m_stopRequested; }
+
+    // The progress bar's scale: it counts in thousandths of the batch.
+    static constexpr int kScale = 1000;
+
+public slots:
+    void reject() override;
+
+private:
+    QString m_verb;
+    qsizetype m_total;
+    QLabel* m_label = nullptr;
+    QProgressBar* m_bar = nullptr;
+    bool m_stopRequested = false;
+};
+
+// A batch's progress, kept by the routine that walks the files. Nothing is
+// shown and no event is handled until the batch has run for
+// kShowAfterMs; from then on a CBatchProgressWindow, modal to the owner, is
+// brought up to date between two files. Destroying the object destroys the
+// window, also when a failure leaves the batch.
+class CBatchProgress
+{
+public:
+    static constexpr qint64 kShowAfterMs = 1000;
+
+    // verb names what the batch does to each file ("Locking").
+    CBatchProgress(QWidget* owner, QString verb, qsizetype total);
+    ~CBatchProgress();
+    CBatchProgress(const CBatchProgress&) = delete;
+    CBatchProgress& operator=(const CBatchProgress&) = delete;
+
+    // Called between two files with the number of files done so far; lets the
+    // window repaint and take the user's input. False once the user has asked
+    // to stop.
+    bool Continue(qsizetype done);
+
+private:
+    QWidget* m_owner;
+    QString m_verb;
+    qsizetype m_total;
+    QElapsedTimer m_clock;
+    std::unique_ptr<CBatchProgressWindow> m_window;
+};

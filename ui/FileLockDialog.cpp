@@ -1,0 +1,164 @@
+#include "ui/FileLockDialog.h"
+
+#include "app/FailureGuard.h"
+#include "app/Settings.h"
+#include "res/resource.h"
+#include "ui/AboutBox.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <limits>
+
+namespace {
+
+// The About entry's text (string 101); an empty text means no entry.
+const char* const kAboutMenuText = "&About Quorvel...";
+
+QPushButton* MakeButton(const char* text, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    // A push button with the focus takes the default role while it has it.
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace
+
+CFileLockDialog::CFileLockDialog(QWidget* parent) : CDialog(IDD_MAIN, parent)
+{
+    setWindowTitle(QStringLiteral("Tarnwell"));
+    SetClientSize(245, 75);
+    m_hIcon = QIcon(QStringLiteral(":/quorvel.png"));
+
+    // The controls in template order, which is also the tab order.
+    m_encrypt = MakeButton("Encrypt", this);
+    SetDlgCtrlID(m_encrypt, IDC_ENCRYPT);
+    PlaceControl(m_encrypt, 188, 7, 50, 14);
+    m_encrypt->setDefault(true);
+
+    QPushButton* exitButton = MakeButton("Exit", this);
+    SetDlgCtrlID(exitButton, IDCANCEL);
+    PlaceControl(exitButton, 188, 54, 50, 14);
+
+    m_editKey = new QLineEdit(this);
+    SetDlgCtrlID(m_editKey, IDC_KEY);
+    PlaceControl(m_editKey, 21, 36, 82, 13);
+    m_editKey->setEchoMode(QLineEdit::Password);
+    m_editKey->setMaxLength(std::numeric_limits<int>::max()); // no limit of ours
+
+    auto* label = new QLabel(QStringLiteral("Key (8 characters):"), this);
+    label->setTextFormat(Qt::PlainText);
+    PlaceControl(label, 22, 24, 82, 9);
+
+    QPushButton* decrypt = MakeButton("Decrypt", this);
+    SetDlgCtrlID(decrypt, IDC_DECRYPT);
+    PlaceControl(decrypt, 188, 22, 50, 14);
+
+    QPushButton* help = MakeButton("Help", this);
+    SetDlgCtrlID(help, IDC_HELPBTN);
+    PlaceControl(help, 188, 38, 50, 14);
+
+    auto* group = new QGroupBox(QStringLiteral("Enter password as a key"), this);
+    PlaceControl(group, 7, 15, 130, 45);
+    // The frame is drawn over the label and the field; clicks go through it.
+    group->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    setTabOrder(m_encrypt, exitButton);
+    setTabOrder(exitButton, m_editKey);
+    setTabOrder(m_editKey, decrypt);
+    setTabOrder(decrypt, help);
+
+    // The message table.
+    connect(m_encrypt, &QPushButton::clicked, this, [this] { RunCommand([this] { OnEncrypt(); }); });
+    connect(decrypt, &QPushButton::clicked, this, [this] { RunCommand([this] { OnDecrypt(); }); });
+    connect(help, &QPushButton::clicked, this, [this] { RunCommand([this] { OnHelpButton(); }); });
+    connect(exitButton, &QPushButton::clicked, this, [this] { RunCommand([this] { reject(); }); });
+    connect(m_editKey, &QLineEdit::textChanged, this, [this] { RunCommand([this] { OnChangeKey(); }); });
+
+    OnInitDialog();
+}
+
+bool CFileLockDialog::OnInitDialog()
+{
+    // The window menu of X11 and Wayland desktops takes no entries from the
+    // program: the About entry goes into the dialog's context menu instead.
+    const QString aboutText = QString::fromLatin1(kAboutMenuText);
+    if (!aboutText.isEmpty()) {
+        m_contextMenu = new QMenu(this);
+        m_aboutAction = m_contextMenu->addAction(aboutText);
+    }
+
+    setWindowIcon(m_hIcon);
+
+    // Setting the text runs the key rule; make sure it runs when the text is
+    // the field's current one (empty) too.
+    const QString key = ReadDefaultKey();
+    if (key == m_editKey->text())
+        RunCommand([this] { OnChangeKey(); });
+    else
+        m_editKey->setText(key);
+
+    // The first enabled tab stop takes the focus.
+    QWidget* first = m_encrypt->isEnabled() ? static_cast<QWidget*>(m_encrypt) : GetDlgItem(IDCANCEL);
+    first->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+std::string CFileLockDialog::ReadKey() const
+{
+    QByteArray bytes = m_editKey->text().toLocal8Bit().left(8);
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return bytes.toStdString();
+}
+
+void CFileLockDialog::OnChangeKey()
+{
+    // The rule looks at the length alone, in bytes of the locale's encoding.
+    m_encrypt->setEnabled(m_editKey->text().toLocal8Bit().size() == 8);
+}
+
+void CFileLockDialog::OnHelpButton()
+{
+    CAboutBox about(this);
+    about.exec();
+}
+
+bool CFileLockDialog::OnSysCommand(unsigned id)
+{
+    if (!IsAboutCommand(id))
+        return false;
+    CAboutBox about(this);
+    about.exec();
+    return true;
+}
+
+void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_contextMenu) {
+        CDialog::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    QAction* chosen = m_contextMenu->exec(event->globalPos());
+    if (chosen && chosen == m_aboutAction)
+        RunCommand([this] { OnSysCommand(IDM_ABOUT); }, CommandSource::Menu);
+}
+
+bool IsAboutCommand(unsigned id)
+{
+    return (id & 0xFFF0) == IDM_ABOUT;
+}
+
+QPoint MinimisedIconPosition(const QSize& client, const QSize& icon)
+{
+    // Integer division truncates toward zero: (30 - 32 + 1) / 2 is 0, not -1.
+    return QPoint((client.width() - icon.width() + 1) / 2, (client.height() - icon.height() + 1) / 2);
+}
