@@ -13,28 +13,6 @@
 
 namespace {
 
-// What the progress window says the running batch does to each file. The
-// commands set it for the length of their batch; a batch started otherwise
-// is just "Processing".
-const char* g_batchVerb = nullptr;
-
-class BatchVerb
-{
-public:
-    explicit BatchVerb(const char* verb) : m_previous(g_batchVerb) { g_batchVerb = verb; }
-    ~BatchVerb() { g_batchVerb = m_previous; }
-    BatchVerb(const BatchVerb&) = delete;
-    BatchVerb& operator=(const BatchVerb&) = delete;
-
-private:
-    const char* m_previous;
-};
-
-QString CurrentVerb()
-{
-    return g_batchVerb ? CFileLockDialog::tr(g_batchVerb) : CFileLockDialog::tr("Processing");
-}
-
 void ReportInvalidKey()
 {
     const std::string_view text = Messages::kInvalidKey;
@@ -45,13 +23,11 @@ void ReportInvalidKey()
 
 void CFileLockDialog::OnEncrypt()
 {
-    const BatchVerb verb(QT_TR_NOOP("Locking"));
     RunBatch([](const std::string& path, const std::string& key) { EncryptFile(path, key); });
 }
 
 void CFileLockDialog::OnDecrypt()
 {
-    const BatchVerb verb(QT_TR_NOOP("Unlocking"));
     RunBatch([](const std::string& path, const std::string& key) {
         DecryptFile(path, key, ReportInvalidKey);
     });
@@ -80,7 +56,7 @@ void CFileLockDialog::RunBatch(const Operation& operation)
 
 void CFileLockDialog::RunBatch(const Operation& operation, const QStringList& paths)
 {
-    CBatchProgress progress(this, CurrentVerb(), paths.size());
+    CBatchProgress progress(this, paths.size());
     for (qsizetype done = 0; done < paths.size(); ++done) {
         if (!progress.Continue(done))
             return;

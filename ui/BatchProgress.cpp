@@ -7,10 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
-CBatchProgressWindow::CBatchProgressWindow(QWidget* owner, QString verb, qsizetype total)
-    : QDialog(owner), m_verb(std::move(verb)), m_total(total)
+CBatchProgressWindow::CBatchProgressWindow(QWidget* owner, qsizetype total)
+    : QDialog(owner), m_total(total)
 {
     setWindowTitle(QCoreApplication::applicationName());
     setWindowModality(Qt::WindowModal);
@@ -32,7 +30,7 @@ CBatchProgressWindow::CBatchProgressWindow(QWidget* owner, QString verb, qsizety
 
 void CBatchProgressWindow::SetDone(qsizetype done)
 {
-    m_label->setText(tr("%1 %2 of %3 files...").arg(m_verb).arg(done).arg(m_total));
+    m_label->setText(tr("%1 of %2 files done").arg(done).arg(m_total));
     // In 64 bits: done * kScale cannot overflow for any list that fits in memory.
     const auto scaled = m_total > 0 ? static_cast<qint64>(done) * kScale / m_total : 0;
     m_bar->setValue(static_cast<int>(scaled));
@@ -48,8 +46,8 @@ void CBatchProgressWindow::reject()
         button->setEnabled(false);
 }
 
-CBatchProgress::CBatchProgress(QWidget* owner, QString verb, qsizetype total)
-    : m_owner(owner), m_verb(std::move(verb)), m_total(total)
+CBatchProgress::CBatchProgress(QWidget* owner, qsizetype total)
+    : m_owner(owner), m_total(total)
 {
     m_clock.start();
 }
@@ -61,7 +59,7 @@ bool CBatchProgress::Continue(qsizetype done)
     if (!m_window) {
         if (m_clock.elapsed() < kShowAfterMs)
             return true;
-        m_window = std::make_unique<CBatchProgressWindow>(m_owner, m_verb, m_total);
+        m_window = std::make_unique<CBatchProgressWindow>(m_owner, m_total);
         m_window->show();
     }
     m_window->SetDone(done);

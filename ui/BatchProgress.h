@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QString>
 
 #include <memory>
 
@@ -17,7 +16,7 @@ class CBatchProgressWindow : public QDialog
 {
     Q_OBJECT
 public:
-    CBatchProgressWindow(QWidget* owner, QString verb, qsizetype total);
+    CBatchProgressWindow(QWidget* owner, qsizetype total);
 
     void SetDone(qsizetype done);
     bool StopRequested() const { return m_stopRequested; }
@@ -29,7 +28,6 @@ public slots:
     void reject() override;
 
 private:
-    QString m_verb;
     qsizetype m_total;
     QLabel* m_label = nullptr;
     QProgressBar* m_bar = nullptr;
@@ -46,8 +44,7 @@ class CBatchProgress
 public:
     static constexpr qint64 kShowAfterMs = 1000;
 
-    // verb names what the batch does to each file ("Locking").
-    CBatchProgress(QWidget* owner, QString verb, qsizetype total);
+    CBatchProgress(QWidget* owner, qsizetype total);
     ~CBatchProgress();
     CBatchProgress(const CBatchProgress&) = delete;
     CBatchProgress& operator=(const CBatchProgress&) = delete;
@@ -59,7 +56,6 @@ public:
 
 private:
     QWidget* m_owner;
-    QString m_verb;
     qsizetype m_total;
     QElapsedTimer m_clock;
     std::unique_ptr<CBatchProgressWindow> m_window;

@@ -553,7 +553,7 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     EXPECT_EQ(progress.modality, Qt::WindowModal);
     EXPECT_EQ(progress.parent, m_dialog.get());
     EXPECT_FALSE(progressCameInsideAFile);
-    EXPECT_TRUE(label.endsWith(QStringLiteral(" of 40 files..."))) << label.toStdString();
+    EXPECT_TRUE(label.endsWith(QStringLiteral(" of 40 files done"))) << label.toStdString();
     EXPECT_GT(calls, 0);
     EXPECT_LT(calls, 40);
     EXPECT_EQ(calls, callsAtCancel) << "Cancel stops before the next file";
