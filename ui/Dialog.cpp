@@ -34,8 +34,14 @@ QFont TemplateFont()
 QRect MapDialogRect(const QFont& font, const QRect& dialogUnits)
 {
     const QFontMetrics metrics(font);
-    const int baseX = metrics.averageCharWidth(); // four horizontal units
-    const int baseY = metrics.height();           // eight vertical units
+    // The average character width is that of the 52 Latin letters, rounded,
+    // as dialog templates have always measured it; a font's own average
+    // (which counts narrow digits and punctuation) runs short, and texts
+    // laid out for the template would be cut.
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int baseX = (letters / 26 + 1) / 2; // four horizontal units
+    const int baseY = metrics.height();       // eight vertical units
     return QRect(ScaleRounded(dialogUnits.x(), baseX, 4), ScaleRounded(dialogUnits.y(), baseY, 8),
                  ScaleRounded(dialogUnits.width(), baseX, 4),
                  ScaleRounded(dialogUnits.height(), baseY, 8));
