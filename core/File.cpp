@@ -36,7 +36,7 @@ CFile::~CFile()
     Abort();
 }
 
-void CFile::Open(const std::string& path)
+std::uint64_t CFile::Open(const std::string& path)
 {
     Abort();
 
@@ -56,17 +56,6 @@ void CFile::Open(const std::string& path)
         CFileException::ThrowOsError(errno, path);
     m_fd = fd;
 
-    // The path may have been replaced between the look and the open.
-    if (m_sys.Fstat(m_fd, &st) != 0) {
-        const int error = errno;
-        Abort();
-        CFileException::ThrowOsError(error, path);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        Abort();
-        ThrowNotRegular(path);
-    }
-
     int locked;
     do {
         locked = m_sys.Flock(m_fd, LOCK_EX | LOCK_NB);
@@ -77,14 +66,19 @@ void CFile::Open(const std::string& path)
         CFileException::ThrowOsError(error, path);
     }
 
-    m_fullPath = FullPath(path);
-}
+    // Measured under the lock; and the path may have been replaced by
+    // something else between the look and the open.
+    if (m_sys.Fstat(m_fd, &st) != 0) {
+        const int error = errno;
+        Abort();
+        CFileException::ThrowOsError(error, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Abort();
+        ThrowNotRegular(path);
+    }
 
-std::uint64_t CFile::GetLength() const
-{
-    struct stat st {};
-    if (m_sys.Fstat(m_fd, &st) != 0)
-        CFileException::ThrowOsError(errno, std::string());
+    m_path = path;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -106,7 +100,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            CFileException::ThrowOsError(errno, m_fullPath);
+            CFileException::ThrowOsError(errno, GetFilePath());
         }
         if (got == 0)
             break;
@@ -122,9 +116,9 @@ void CFile::Write(const void* buffer, std::size_t count)
         written = m_sys.Write(m_fd, buffer, count);
     } while (written < 0 && errno == EINTR);
     if (written < 0)
-        CFileException::ThrowOsError(errno, m_fullPath);
+        CFileException::ThrowOsError(errno, GetFilePath());
     if (static_cast<std::size_t>(written) < count)
-        throw CFileException(CFileException::diskFull, -1, m_fullPath);
+        throw CFileException(CFileException::diskFull, -1, GetFilePath());
 }
 
 void CFile::Flush()
@@ -134,7 +128,7 @@ void CFile::Flush()
         result = m_sys.Fdatasync(m_fd);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
-        CFileException::ThrowOsError(errno, m_fullPath);
+        CFileException::ThrowOsError(errno, GetFilePath());
 }
 
 void CFile::SetLength(std::uint64_t length)
@@ -147,6 +141,12 @@ void CFile::SetLength(std::uint64_t length)
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         CFileException::ThrowOsError(errno, std::string());
+}
+
+std::string CFile::GetFilePath() const
+{
+    // Worked out only when an error needs it: most files never fail.
+    return FullPath(m_path);
 }
 
 void CFile::TrySetLength(std::uint64_t length) noexcept

@@ -10,7 +10,7 @@
 // exclusive lock for as long as the object has it open. Every failed step
 // raises CFileException; the file name it carries depends on the step:
 // the path as given for opening, the file's full path for reading, writing
-// and flushing, none for moving, measuring, setting the length and closing.
+// and flushing, none for moving, setting the length and closing.
 // Destroying the object closes the file if it is still open, quietly.
 class CFile
 {
@@ -25,10 +25,10 @@ public:
     // Follows symbolic links. Refuses (access denied, path) anything but a
     // regular file without opening it for writing and without blocking, and
     // refuses (sharing violation, path) a file that another open file
-    // description holds locked.
-    void Open(const std::string& path);
+    // description holds locked. Returns the file's length, measured under
+    // the lock.
+    std::uint64_t Open(const std::string& path);
 
-    std::uint64_t GetLength() const;
     std::uint64_t Seek(std::int64_t offset, SeekPosition from);
     // Reads up to count bytes at the position; fewer only at the end of the file.
     std::size_t Read(void* buffer, std::size_t count);
@@ -42,12 +42,13 @@ public:
     void Close();
 
     bool IsOpen() const { return m_fd >= 0; }
-    const std::string& GetFilePath() const { return m_fullPath; }
+    // The file's full path: the path it was opened with, made absolute.
+    std::string GetFilePath() const;
 
 private:
     void Abort() noexcept;
 
     const SysCalls& m_sys;
     int m_fd = -1;
-    std::string m_fullPath;
+    std::string m_path;
 };

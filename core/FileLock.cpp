@@ -20,12 +20,10 @@ constexpr std::uint64_t kBlockSize = std::tuple_size_v<KeyBlock>;
 
 void EncryptFile(const std::string& path, std::string_view key, const SysCalls& sys)
 {
+    // The length and the header are read through the locked handle that
+    // writes the file, so nobody can change them between reading and writing.
     CFile file(sys);
-    file.Open(path);
-
-    // The header is read through the locked handle that writes the file, so
-    // nobody can change it between reading and writing.
-    const std::uint64_t length = file.GetLength();
+    const std::uint64_t length = file.Open(path);
     // A file of 1 to 7 bytes has no room for the key block without
     // overwriting its own saved header.
     if (length > 0 && length < kBlockSize)
@@ -55,9 +53,7 @@ void DecryptFile(const std::string& path, std::string_view key,
                  const InvalidKeyReport& reportInvalidKey, const SysCalls& sys)
 {
     CFile file(sys);
-    file.Open(path);
-
-    const std::uint64_t length = file.GetLength();
+    const std::uint64_t length = file.Open(path);
     KeyBlock stored{};
     file.Read(stored.data(), stored.size());
     if (!KeyMatches(key, stored)) {

@@ -132,16 +132,15 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
     return info.param.name;
 }
 
-// Encrypt's calls, in order: Stat, Open, Fstat (what was opened), Flock,
-// Fstat (length), Read (header), Lseek (end), Write (saved header),
+// Encrypt's calls, in order: Stat, Open, Flock, Fstat (what was opened,
+// and its length), Read (header), Lseek (end), Write (saved header),
 // Fdatasync, Lseek (start), Write (key block), Close.
 const StepFailure kEncryptFailures[] = {
     {"LookFails", Call::Stat, 1, ENOENT, CFileException::fileNotFound, Name::Given, State::Plain},
     {"OpenDenied", Call::Open, 1, EACCES, CFileException::accessDenied, Name::Given, State::Plain},
     {"OpenTooManyFiles", Call::Open, 1, EMFILE, CFileException::tooManyOpenFiles, Name::Given, State::Plain},
-    {"CheckOfOpenedFileFails", Call::Fstat, 1, EIO, CFileException::hardIO, Name::Given, State::Plain},
     {"LockHeldElsewhere", Call::Flock, 1, EWOULDBLOCK, CFileException::sharingViolation, Name::Given, State::Plain},
-    {"LengthFails", Call::Fstat, 2, EIO, CFileException::hardIO, Name::None, State::Plain},
+    {"CheckOfOpenedFileFails", Call::Fstat, 1, EIO, CFileException::hardIO, Name::Given, State::Plain},
     {"HeaderReadFails", Call::Read, 1, EIO, CFileException::hardIO, Name::Full, State::Plain},
     {"SeekToEndFails", Call::Lseek, 1, EINVAL, CFileException::genericException, Name::None, State::Plain},
     {"AppendFailsDiskFull", Call::Write, 1, ENOSPC, CFileException::diskFull, Name::Full, State::Plain},
@@ -169,16 +168,15 @@ TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
 
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
-// Decrypt's calls with the right key, in order: Stat, Open, Fstat, Flock,
-// Fstat (length), Read (stored key), Lseek (saved header), Read (saved
+// Decrypt's calls with the right key, in order: Stat, Open, Flock, Fstat
+// (what was opened, and its length), Read (stored key), Lseek (saved header), Read (saved
 // header), Lseek (start), Write (restore), Fdatasync, Ftruncate, Close.
 const StepFailure kDecryptFailures[] = {
     {"LookFails", Call::Stat, 1, ENOENT, CFileException::fileNotFound, Name::Given, State::LockedUntouched},
     {"OpenDenied", Call::Open, 1, EROFS, CFileException::accessDenied, Name::Given, State::LockedUntouched},
-    {"CheckOfOpenedFileFails", Call::Fstat, 1, EIO, CFileException::hardIO, Name::Given, State::LockedUntouched},
     {"LockHeldElsewhere", Call::Flock, 1, EWOULDBLOCK, CFileException::sharingViolation, Name::Given,
      State::LockedUntouched},
-    {"LengthFails", Call::Fstat, 2, EIO, CFileException::hardIO, Name::None, State::LockedUntouched},
+    {"CheckOfOpenedFileFails", Call::Fstat, 1, EIO, CFileException::hardIO, Name::Given, State::LockedUntouched},
     {"StoredKeyReadFails", Call::Read, 1, EIO, CFileException::hardIO, Name::Full, State::LockedUntouched},
     {"SeekToHeaderFails", Call::Lseek, 1, EINVAL, CFileException::genericException, Name::None,
      State::LockedUntouched},
@@ -328,7 +326,7 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
     EXPECT_EQ(ReadFile(path), kPlain);
     // Length, stored key and saved header all come after the lock.
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Fstat, 2));
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Fstat, 1));
     EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Read, 1));
     ExpectOneHandle();
 }
