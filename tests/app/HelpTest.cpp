@@ -8,21 +8,9 @@
 
 namespace {
 
-class HelpTest : public GuiFixture
+class HelpTest : public MainDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        m_dialog = std::make_unique<CFileLockDialog>();
-        AfxGetApp()->m_pMainWnd = m_dialog.get();
-    }
-    void TearDown() override
-    {
-        m_dialog.reset();
-        GuiFixture::TearDown();
-    }
-
     // Records what the help viewer was asked for, and succeeds.
     void RecordHelpRequests()
     {
@@ -33,7 +21,6 @@ protected:
         };
     }
 
-    std::unique_ptr<CFileLockDialog> m_dialog;
     QStringList m_files;
     std::vector<unsigned> m_topics;
 };

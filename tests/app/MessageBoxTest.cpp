@@ -37,21 +37,9 @@ namespace {
 
 // The boxes are shown over the main dialog, which is running modally as in
 // the program; each test acts from inside its loop.
-class BoxTest : public GuiFixture
+class BoxTest : public MainDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        m_dialog = std::make_unique<CFileLockDialog>();
-        AfxGetApp()->m_pMainWnd = m_dialog.get();
-    }
-    void TearDown() override
-    {
-        m_dialog.reset();
-        GuiFixture::TearDown();
-    }
-
     // Runs the main dialog, calls body from inside its loop, then closes it.
     void InsideMainDialog(const std::function<void()>& body)
     {
@@ -67,7 +55,6 @@ protected:
         EXPECT_TRUE(ran);
     }
 
-    std::unique_ptr<CFileLockDialog> m_dialog;
 };
 
 } // namespace

@@ -11,22 +11,14 @@
 
 namespace {
 
-class AboutBoxTest : public GuiFixture
+class AboutBoxTest : public MainDialogFixture
 {
 protected:
     void SetUp() override
     {
-        GuiFixture::SetUp();
-        m_main = std::make_unique<CFileLockDialog>();
-        AfxGetApp()->m_pMainWnd = m_main.get();
-        m_main->show();
+        MainDialogFixture::SetUp();
+        m_dialog->show();
     }
-    void TearDown() override
-    {
-        m_main.reset();
-        GuiFixture::TearDown();
-    }
-    std::unique_ptr<CFileLockDialog> m_main;
 };
 
 struct TemplateText {
@@ -49,7 +41,7 @@ const TemplateText kTexts[] = {
 TEST_F(AboutBoxTest, FollowsItsTemplate)
 {
     CAboutBox box;
-    EXPECT_EQ(box.parentWidget(), m_main.get()); // the main window owns it
+    EXPECT_EQ(box.parentWidget(), m_dialog.get()); // the main window owns it
     EXPECT_EQ(box.windowTitle(), "About Quorvel");
     EXPECT_EQ(box.GetTemplateId(), IDD_ABOUT);
     const QFont font = box.font();
@@ -105,30 +97,30 @@ class AboutClosingTest : public AboutBoxTest, public testing::WithParamInterface
 
 TEST_P(AboutClosingTest, ClosesAndLeavesTheMainDialogAsItWas)
 {
-    m_main->m_editKey->setText(QStringLiteral("short"));
+    m_dialog->m_editKey->setText(QStringLiteral("short"));
     const auto openAndClose = [&](const std::function<void()>& open) {
         bool focusOnOk = false;
         bool mainBlocked = false;
         ModalDriver driver([&](QWidget* box) {
             focusOnOk = box->focusWidget() == static_cast<CDialog*>(box)->GetDlgItem(IDOK);
-            mainBlocked = box->isModal() && box->parentWidget() == m_main.get();
+            mainBlocked = box->isModal() && box->parentWidget() == m_dialog.get();
             GetParam().close(box);
         });
         open();
         EXPECT_TRUE(driver.Fired());
         EXPECT_TRUE(focusOnOk);
         EXPECT_TRUE(mainBlocked);
-        EXPECT_TRUE(m_main->isVisible());
-        EXPECT_EQ(m_main->m_editKey->text(), "short");
-        EXPECT_FALSE(m_main->GetDlgItem(IDC_ENCRYPT)->isEnabled());
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_EQ(m_dialog->m_editKey->text(), "short");
+        EXPECT_FALSE(m_dialog->GetDlgItem(IDC_ENCRYPT)->isEnabled());
     };
     {
         SCOPED_TRACE("Help button");
-        openAndClose([&] { QTest::mouseClick(m_main->GetDlgItem(IDC_HELPBTN), Qt::LeftButton); });
+        openAndClose([&] { QTest::mouseClick(m_dialog->GetDlgItem(IDC_HELPBTN), Qt::LeftButton); });
     }
     {
         SCOPED_TRACE("About entry");
-        openAndClose([&] { m_main->OnSysCommand(IDM_ABOUT); });
+        openAndClose([&] { m_dialog->OnSysCommand(IDM_ABOUT); });
     }
     {
         SCOPED_TRACE("result");
@@ -136,7 +128,7 @@ TEST_P(AboutClosingTest, ClosesAndLeavesTheMainDialogAsItWas)
         ModalDriver driver(GetParam().close);
         EXPECT_EQ(box.exec(), GetParam().result);
     }
-    m_main->hide();
+    m_dialog->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(

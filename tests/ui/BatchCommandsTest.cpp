@@ -95,24 +95,17 @@ private:
 
 } // namespace
 
-class BatchCommandsTest : public GuiFixture
+class BatchCommandsTest : public MainDialogFixture
 {
 protected:
     void SetUp() override
     {
-        GuiFixture::SetUp();
+        MainDialogFixture::SetUp();
         ASSERT_TRUE(m_dir.isValid());
-        m_dialog = std::make_unique<CFileLockDialog>();
-        AfxGetApp()->m_pMainWnd = m_dialog.get();
         m_dialog->m_editKey->setText(kKey);
         m_dialog->show();
     }
 
-    void TearDown() override
-    {
-        m_dialog.reset();
-        GuiFixture::TearDown();
-    }
 
     QString PathOf(const QString& name) const { return m_dir.filePath(name); }
 
@@ -183,7 +176,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<CFileLockDialog> m_dialog;
 };
 
 // ---------------------------------------------------------------------------

@@ -15,21 +15,9 @@
 
 namespace {
 
-class MainDialogTest : public GuiFixture
+class MainDialogTest : public MainDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-        m_dialog = std::make_unique<CFileLockDialog>();
-        AfxGetApp()->m_pMainWnd = m_dialog.get();
-    }
-    void TearDown() override
-    {
-        m_dialog.reset();
-        GuiFixture::TearDown();
-    }
-
     void ShowActive()
     {
         m_dialog->show();
@@ -40,7 +28,6 @@ protected:
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(m_dialog->GetDlgItem(id)); }
     QWidget* Focus() const { return QApplication::focusWidget(); }
 
-    std::unique_ptr<CFileLockDialog> m_dialog;
 };
 
 // The controls in template order: number (0 for none), text, rectangle in

@@ -4,6 +4,7 @@
 // temporary folder, and no window may be left open at the end.
 
 #include "app/FileLockApp.h"
+#include "ui/FileLockDialog.h"
 #include "ui/ModalDriver.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 class GuiFixture : public testing::Test
 {
@@ -48,3 +51,25 @@ protected:
     QTemporaryDir m_config;
     CFileLockApp::HelpLauncher m_savedLauncher;
 };
+
+// A test of the main dialog: one, not yet shown, that is the application's
+// main window for the length of the test.
+class MainDialogFixture : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        m_dialog = std::make_unique<CFileLockDialog>();
+        AfxGetApp()->m_pMainWnd = m_dialog.get();
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        GuiFixture::TearDown();
+    }
+
+    std::unique_ptr<CFileLockDialog> m_dialog;
+};
+
