@@ -45,12 +45,8 @@ public:
         if (m_slave < 0)
             throw std::runtime_error("cannot open " + m_slaveName);
 
-        std::vector<std::string> argvStrings{QUORVEL_CLI_PATH};
-        argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argvStrings)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
+        std::vector<std::string> argvStrings;
+        std::vector<char*> argv = CliArgv(args, argvStrings);
 
         m_pid = fork();
         if (m_pid < 0)

@@ -42,6 +42,17 @@ std::string ReadFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std::string>& storage)
+{
+    storage = {QUORVEL_CLI_PATH};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 Outcome RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                const std::optional<std::string>& stdinData)
 {
@@ -54,12 +65,8 @@ Outcome RunCli(const std::vector<std::string>& args, const std::filesystem::path
     if (stdinData)
         WriteFile(inPath, *stdinData);
 
-    std::vector<std::string> argvStrings{QUORVEL_CLI_PATH};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argvStrings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> argvStrings;
+    std::vector<char*> argv = CliArgv(args, argvStrings);
 
     const pid_t pid = fork();
     if (pid < 0)

@@ -27,6 +27,10 @@ private:
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 std::string ReadFile(const std::filesystem::path& path);
 
+// The argument vector that runs the built quorvel-cli with args: storage
+// holds the texts the result points into.
+std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std::string>& storage);
+
 // How a run of the real quorvel-cli ended.
 struct Outcome
 {

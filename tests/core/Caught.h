@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/FileException.h"
+#include "core/FileLock.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 // Runs action and hands back the file error it raised, if any.
@@ -15,4 +18,17 @@ std::optional<CFileException> CaughtFileError(Action&& action)
         return error;
     }
     return std::nullopt;
+}
+
+// Locks (encrypt) or unlocks the file at path with key, counts the reports
+// of a wrong key, and hands back the file error raised, if any.
+inline std::optional<CFileException> CaughtFromOperation(bool encrypt, const std::string& path,
+                                                         std::string_view key, int& reports)
+{
+    return CaughtFileError([&] {
+        if (encrypt)
+            EncryptFile(path, key);
+        else
+            DecryptFile(path, key, [&] { ++reports; });
+    });
 }

@@ -37,12 +37,7 @@ TEST(OtherProcess, FileItHoldsIsRefusedUntouchedUntilItLetsGo)
         for (const bool encrypt : {true, false}) {
             SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
             const std::string& path = encrypt ? plainPath : lockedPath;
-            const auto error = CaughtFileError([&] {
-                if (encrypt)
-                    EncryptFile(path, kKey);
-                else
-                    DecryptFile(path, kKey, [&] { ++reports; });
-            });
+            const auto error = CaughtFromOperation(encrypt, path, kKey, reports);
             ASSERT_TRUE(error.has_value());
             EXPECT_EQ(error->m_cause, CFileException::sharingViolation);
             EXPECT_EQ(error->m_lOsError, EWOULDBLOCK);

@@ -179,12 +179,7 @@ TEST_F(SmallFileSystem, ReadOnlyFileSystemIsRefusedUntouched)
     for (const bool encrypt : {true, false}) {
         SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
         int reports = 0;
-        const auto error = CaughtFileError([&] {
-            if (encrypt)
-                EncryptFile(path, kKey);
-            else
-                DecryptFile(path, kKey, [&] { ++reports; });
-        });
+        const auto error = CaughtFromOperation(encrypt, path, kKey, reports);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->m_cause, CFileException::accessDenied);
         EXPECT_EQ(error->m_lOsError, EROFS);
