@@ -18,11 +18,6 @@ const std::string kOtherKey = "Other!Ky";
 const std::string kContent = "The quick brown fox jumps over the lazy dog.\n";
 const std::string kUsageHint = "Try 'quorvel-cli --help'.\n";
 
-std::string Locked(const std::string& plain, const std::string& key)
-{
-    return key + plain.substr(8) + plain.substr(0, 8);
-}
-
 class CliRun : public testing::Test
 {
 protected:
@@ -290,7 +285,7 @@ TEST_F(CliRun, MessagesNameTheFileAsGiven)
     Write("key", kKey + "\n");
     std::filesystem::create_directory(m_dir / "sub");
     Write("sub/tiny", "1234567");
-    const std::string absolute = (m_dir / "sub" / "tiny").string();
+    const std::string absolute = m_dir / "sub/tiny";
 
     const Outcome outcome = Run({"encrypt", "-k", "key", "./sub/tiny", absolute});
 

@@ -25,7 +25,7 @@ const std::string kContent = "0123456789 some video data";
 
 std::string Locked(const std::string& plain)
 {
-    return kKey + plain.substr(8) + plain.substr(0, 8);
+    return ::Locked(plain, kKey);
 }
 
 // quorvel-cli in a session of its own, with a pseudo-terminal as its

@@ -24,8 +24,8 @@ KeyText Text(const std::string& head, std::uint64_t length, bool hasZero = false
 
 std::optional<KeyText> ReadFrom(const std::string& content)
 {
-    clitest::TempDir dir;
-    clitest::WriteFile(dir / "key", content);
+    TempDir dir;
+    WriteFile(dir / "key", content);
     const int fd = open((dir / "key").c_str(), O_RDONLY);
     EXPECT_GE(fd, 0);
     std::optional<KeyText> key = ReadKeyLine(fd);
@@ -83,7 +83,7 @@ TEST(ReadKeyLine, JudgesAHugeLineInFullButKeepsEightBytes)
 
 TEST(ReadKeyLine, ReportsAFailedRead)
 {
-    clitest::TempDir dir;
+    TempDir dir;
     const int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     errno = 0;
