@@ -1,7 +1,7 @@
 #include "ui/AboutBox.h"
 
-#include "app/FailureGuard.h"
-#include "app/FileLockApp.h"
+#include "framework/FailureGuard.h"
+#include "framework/WinApp.h"
 #include "res/resource.h"
 
 #include <QLabel>
@@ -35,7 +35,7 @@ QWidget* OwnerOrMainWindow(QWidget* parent)
 {
     if (parent)
         return parent;
-    CFileLockApp* app = AfxGetApp();
+    CWinApp* app = AfxGetApp();
     return app ? app->m_pMainWnd : nullptr;
 }
 

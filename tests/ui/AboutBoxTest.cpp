@@ -2,7 +2,7 @@
 
 #include "res/resource.h"
 #include "ui/FileLockDialog.h"
-#include "ui/GuiFixture.h"
+#include "gui-support/MainDialogFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

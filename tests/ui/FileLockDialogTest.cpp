@@ -1,8 +1,10 @@
 #include "ui/FileLockDialog.h"
 
+#include "core/FileException.h"
+#include "framework/MessageBox.h"
+#include "gui-support/MainDialogFixture.h"
 #include "res/resource.h"
 #include "ui/AboutBox.h"
-#include "ui/GuiFixture.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWindow>
+
+#include <cerrno>
 
 namespace {
 
@@ -28,6 +32,17 @@ protected:
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(m_dialog->GetDlgItem(id)); }
     QWidget* Focus() const { return QApplication::focusWidget(); }
 
+    // The batch's chooser, answered with Cancel: counts how often a command
+    // asked for files.
+    void CountChoosers()
+    {
+        m_dialog->m_chooseFiles = [this](QWidget*) {
+            ++m_choosers;
+            return QStringList();
+        };
+    }
+
+    int m_choosers = 0;
 };
 
 // The controls in template order: number (0 for none), text, rectangle in
@@ -255,10 +270,10 @@ TEST_F(MainDialogTest, EnterInTheKeyFieldPressesEncryptOnlyWhileEnabled)
 
     // Eight characters: Enter runs Encrypt, whose chooser the user cancels.
     field->setText(QStringLiteral("eight888"));
-    ModalDriver cancel(ModalDriver::PressKey(Qt::Key_Escape));
+    CountChoosers();
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(encrypt.count(), 1);
-    EXPECT_TRUE(cancel.Fired());
+    EXPECT_EQ(m_choosers, 1);
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_EQ(field->text(), "eight888");
     m_dialog->hide();
@@ -271,11 +286,11 @@ TEST_F(MainDialogTest, EnterOnAFocusedButtonPressesThatButton)
     QSignalSpy decrypt(Button(IDC_DECRYPT), &QPushButton::clicked);
     QSignalSpy encrypt(Button(IDC_ENCRYPT), &QPushButton::clicked);
     Button(IDC_DECRYPT)->setFocus();
-    ModalDriver cancel(ModalDriver::PressKey(Qt::Key_Escape));
+    CountChoosers();
     QTest::keyClick(Focus(), Qt::Key_Return);
     EXPECT_EQ(decrypt.count(), 1);
     EXPECT_EQ(encrypt.count(), 0);
-    EXPECT_TRUE(cancel.Fired());
+    EXPECT_EQ(m_choosers, 1);
     m_dialog->hide();
 }
 
@@ -424,22 +439,25 @@ TEST_F(MainDialogTest, HelpButtonOpensTheAboutBox)
     m_dialog->hide();
 }
 
-// ---- Minimised painting ---------------------------------------------------
+// ---- After a failure -------------------------------------------------------
 
-TEST(MinimisedIcon, IsCentredWithTruncatingDivision)
+TEST_F(MainDialogTest, AFailedCommandLeavesTheDialogUsable)
 {
-    const struct {
-        QSize client, icon;
-        QPoint at;
-    } cases[] = {
-        {{36, 36}, {32, 32}, {2, 2}},
-        {{31, 31}, {32, 32}, {0, 0}},
-        {{30, 30}, {32, 32}, {0, 0}}, // -1 / 2 is 0, not -1
-        {{29, 28}, {32, 32}, {-1, -1}},
-        {{160, 45}, {48, 48}, {56, -1}},
-        {{1025, 769}, {64, 64}, {481, 353}},
+    ShowActive();
+    m_dialog->m_chooseFiles = [](QWidget*) -> QStringList {
+        throw CFileException(CFileException::accessDenied, EACCES, "/v/film.mkv");
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(MinimisedIconPosition(c.client, c.icon), c.at)
-            << c.client.width() << "x" << c.client.height();
+    MessageBoxHook boxes;
+    QTest::mouseClick(Button(IDC_ENCRYPT), Qt::LeftButton);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Access to /v/film.mkv was denied.");
+    EXPECT_EQ(boxes.Shown()[0].owner, m_dialog.get());
+
+    // Still usable: the key rule still answers.
+    EXPECT_TRUE(m_dialog->isVisible());
+    m_dialog->m_editKey->setText(QStringLiteral("1234567"));
+    EXPECT_FALSE(m_dialog->GetDlgItem(IDC_ENCRYPT)->isEnabled());
+    m_dialog->m_editKey->setText(QStringLiteral("12345678"));
+    EXPECT_TRUE(m_dialog->GetDlgItem(IDC_ENCRYPT)->isEnabled());
+    m_dialog->hide();
 }

@@ -1,7 +1,7 @@
-#include "ui/Dialog.h"
+#include "framework/Dialog.h"
 
-#include "app/FailureGuard.h"
-#include "app/FileLockApp.h"
+#include "framework/FailureGuard.h"
+#include "framework/WinApp.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -86,7 +86,7 @@ void CDialog::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_F1) {
         if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
             RunCommand([] {
-                if (CFileLockApp* app = AfxGetApp())
+                if (CWinApp* app = AfxGetApp())
                     app->OnHelp();
             }, CommandSource::Menu);
         }

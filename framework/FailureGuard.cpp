@@ -1,34 +1,27 @@
-#include "app/FailureGuard.h"
+#include "framework/FailureGuard.h"
 
-#include "app/MessageBox.h"
 #include "core/FileException.h"
 #include "core/Messages.h"
+#include "framework/CoreText.h"
+#include "framework/DesktopMessages.h"
+#include "framework/MessageBox.h"
 
 #include <QString>
 
 #include <new>
-
-namespace {
-
-QString Text(std::string_view text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 void ProcessWndProcException(std::exception_ptr failure, CommandSource source)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const CFileException& error) {
-        AfxMessageBox(Text(error.GetErrorMessage()), MB_ICONSTOP);
+        AfxMessageBox(FromCoreText(error.GetErrorMessage()), MB_ICONSTOP);
     } catch (const std::bad_alloc&) {
-        AfxMessageBox(Text(Messages::kOutOfMemory), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        AfxMessageBox(FromCoreText(Messages::kOutOfMemory), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
     } catch (...) {
-        AfxMessageBox(Text(source == CommandSource::Control ? Messages::kInternalError
-                                                            : Messages::kCommandFailed),
-                      MB_ICONSTOP);
+        const QStringView prompt = source == CommandSource::Control ? DesktopMessages::kInternalError
+                                                                    : DesktopMessages::kCommandFailed;
+        AfxMessageBox(prompt.toString(), MB_ICONSTOP);
     }
 }
 

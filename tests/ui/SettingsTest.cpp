@@ -1,15 +1,14 @@
-#include "app/Settings.h"
+#include "ui/Settings.h"
 
+#include "gui-support/MainDialogFixture.h"
 #include "res/resource.h"
-#include "ui/FileLockDialog.h"
-#include "ui/GuiFixture.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
 
-class DefaultKeyTest : public GuiFixture
+class DefaultKeyTest : public ConfigFixture
 {
 };
 
