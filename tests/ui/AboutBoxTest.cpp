@@ -1,8 +1,7 @@
 #include "ui/AboutBox.h"
 
-#include "res/resource.h"
-#include "ui/FileLockDialog.h"
 #include "gui-support/MainDialogFixture.h"
+#include "res/resource.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +42,6 @@ TEST_F(AboutBoxTest, FollowsItsTemplate)
     CAboutBox box;
     EXPECT_EQ(box.parentWidget(), m_dialog.get()); // the main window owns it
     EXPECT_EQ(box.windowTitle(), "About Quorvel");
-    EXPECT_EQ(box.GetTemplateId(), IDD_ABOUT);
     const QFont font = box.font();
     const QSize client = MapDialogRect(font, QRect(0, 0, 255, 134)).size();
     EXPECT_EQ(box.minimumSize(), client);

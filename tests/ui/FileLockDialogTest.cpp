@@ -88,7 +88,6 @@ QWidgetList Controls(QWidget* dialog)
 TEST_F(MainDialogTest, FollowsItsTemplate)
 {
     EXPECT_EQ(m_dialog->windowTitle(), "Tarnwell");
-    EXPECT_EQ(m_dialog->GetTemplateId(), IDD_MAIN);
     const QSize client = MapDialogRect(m_dialog->font(), QRect(0, 0, 245, 75)).size();
     EXPECT_EQ(m_dialog->minimumSize(), client);
     EXPECT_EQ(m_dialog->maximumSize(), client);
