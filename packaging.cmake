@@ -4,7 +4,8 @@
 install(FILES res/quorvel-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(QUORVEL_GUI)
     install(FILES res/quorvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES res/quorvel.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps)
+    # Every size made by tools/make-icons from the SVG, and the SVG itself.
+    install(DIRECTORY res/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 endif()
 
 set(CPACK_PACKAGE_NAME quorvel)
