@@ -14,6 +14,7 @@
 #include "bench/TestFiles.h"
 #include "bench/Where.h"
 #include "core/FileLock.h"
+#include "core/KeyBlock.h"
 
 #include <spawn.h>
 #include <sys/utsname.h>
@@ -40,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kKey = "benchkey";
+static_assert(kKey.size() == kKeyLength, "encrypt takes only a whole key");
 
 struct Options
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Arguments.h"
+#include "core/KeyBlock.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,8 +15,6 @@ namespace cli {
 // that a line of any size is judged in constant memory.
 struct KeyText
 {
-    static constexpr std::size_t kKeptBytes = 8;
-
     std::string head;           // the first min(length, 8) bytes
     std::uint64_t length = 0;   // bytes in the whole line
     bool hasZero = false;

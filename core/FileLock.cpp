@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint64_t kBlockSize = std::tuple_size_v<KeyBlock>;
+constexpr std::uint64_t kBlockSize = kKeyLength;
 
 [[noreturn]] void ThrowPastEnd(const std::string& path)
 {
