@@ -133,7 +133,8 @@ std::string Machine()
 void RealLockUnlock(const std::string& path)
 {
     EncryptFile(path, kKey);
-    DecryptFile(path, kKey, [&] { throw std::runtime_error("key refused: " + path); });
+    if (DecryptFile(path, kKey) == DecryptResult::invalidKey)
+        throw std::runtime_error("key refused: " + path);
 }
 
 void FloorLockUnlock(const std::string& path)

@@ -47,7 +47,7 @@ int ProcessFiles(Command command, std::string_view key,
             if (command == Command::encrypt)
                 EncryptFile(path, key);
             else
-                DecryptFile(path, key, [&refused] { refused = true; });
+                refused = DecryptFile(path, key) == DecryptResult::invalidKey;
         } catch (const CFileException& error) {
             ReportProblem(path, FailureText(error, path));
             status = 1;

@@ -60,9 +60,7 @@ TEST_P(LargeFile, RoundTripsByteForByte)
         EXPECT_EQ(ReadAt(path, marks[i].offset, marks[i].bytes.size()), marks[i].bytes);
     EXPECT_EQ(ReadAt(path, size, 8), "HEADER!!");
 
-    int reports = 0;
-    DecryptFile(path, "BigFile1", [&] { ++reports; });
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(DecryptFile(path, "BigFile1"), DecryptResult::unlocked);
     ASSERT_EQ(FileSize(path), size);
     for (const Mark& mark : marks)
         EXPECT_EQ(ReadAt(path, mark.offset, mark.bytes.size()), mark.bytes);

@@ -139,8 +139,8 @@ TEST_P(Layout, EveryStepLeavesExactBytes)
         const auto error = CaughtFileError([&] {
             if (step.op == Op::Encrypt)
                 EncryptFile(path, step.key);
-            else
-                DecryptFile(path, step.key, [&] { ++reports; });
+            else if (DecryptFile(path, step.key) == DecryptResult::invalidKey)
+                ++reports;
         });
 
         EXPECT_EQ(reports, step.outcome == Outcome::InvalidKey ? 1 : 0);

@@ -104,8 +104,8 @@ TEST_P(NotARegularFile, IsRefusedWithoutBeingOpened)
         const auto error = CaughtFileError([&] {
             if (encrypt)
                 EncryptFile(path, "abcdefgh", sys);
-            else
-                DecryptFile(path, "abcdefgh", [&] { ++reports; }, sys);
+            else if (DecryptFile(path, "abcdefgh", sys) == DecryptResult::invalidKey)
+                ++reports;
         });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->m_cause, row.cause);
@@ -164,9 +164,7 @@ TEST(SymbolicLink, TargetIsProcessedAndTheLinkStaysALink)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "clip.mp4");
 
-    int reports = 0;
-    DecryptFile(link, "Link-Key", [&] { ++reports; });
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(DecryptFile(link, "Link-Key"), DecryptResult::unlocked);
     EXPECT_EQ(ReadFile(target), plain);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "clip.mp4");

@@ -44,8 +44,8 @@ ChildResult RunAsNobody(bool encrypt, const std::string& path)
         try {
             if (encrypt)
                 EncryptFile(path, kKey);
-            else
-                DecryptFile(path, kKey, [&] { ++reports; });
+            else if (DecryptFile(path, kKey) == DecryptResult::invalidKey)
+                ++reports;
         } catch (const CFileException& error) {
             outcome = std::to_string(error.m_cause) + " " + std::to_string(error.m_lOsError) + " "
                 + error.m_strFileName;
@@ -163,9 +163,7 @@ TEST_F(SmallFileSystem, DecryptSucceedsOnAFullDisk)
     WriteFile(path, Locked(plain, kKey));
     Fill();
 
-    int reports = 0;
-    DecryptFile(path, kKey, [&] { ++reports; });
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(DecryptFile(path, kKey), DecryptResult::unlocked);
     EXPECT_EQ(ReadFile(path), plain);
 }
 

@@ -200,7 +200,10 @@ TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
 {
     Prepare(Locked(kPlain, kKey));
     int reports = 0;
-    Check(CaughtFileError([&] { DecryptFile(GivenPath(), kKey, [&] { ++reports; }, sys); }));
+    Check(CaughtFileError([&] {
+        if (DecryptFile(GivenPath(), kKey, sys) == DecryptResult::invalidKey)
+            ++reports;
+    }));
     EXPECT_EQ(reports, 0);
 }
 
@@ -244,8 +247,10 @@ TEST_P(Interrupted, CallIsRepeatedAndBothOperationsComplete)
     FaultySysCalls decryptSys;
     decryptSys.Fail(row.call, row.nth, EINTR);
     int reports = 0;
-    EXPECT_FALSE(CaughtFileError([&] { DecryptFile(path, kKey, [&] { ++reports; }, decryptSys); })
-                     .has_value());
+    EXPECT_FALSE(CaughtFileError([&] {
+                     if (DecryptFile(path, kKey, decryptSys) == DecryptResult::invalidKey)
+                         ++reports;
+                 }).has_value());
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(ReadFile(path), kPlain);
     EXPECT_TRUE(decryptSys.OpenDescriptors().empty());
@@ -315,7 +320,7 @@ TEST_F(Ordering, EncryptFlushesTheSavedHeaderBeforeOverwritingTheStart)
 TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
 {
     WriteFile(path, Locked(kPlain, kKey));
-    DecryptFile(path, kKey, [] { ADD_FAILURE() << "the key matches"; }, sys);
+    EXPECT_EQ(DecryptFile(path, kKey, sys), DecryptResult::unlocked) << "the key matches";
 
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_EQ(snapshots[0].call, Call::Write);
@@ -331,22 +336,16 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     ExpectOneHandle();
 }
 
-TEST_F(Ordering, FileIsReleasedBeforeTheInvalidKeyReport)
+TEST_F(Ordering, FileIsReleasedWhenTheKeyIsRefused)
 {
     WriteFile(path, Locked(kPlain, kKey));
-    int reports = 0;
-    DecryptFile(
-        path, "wrongKey",
-        [&] {
-            ++reports;
-            EXPECT_TRUE(sys.OpenDescriptors().empty()) << "still open during the report";
-            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            ASSERT_GE(fd, 0);
-            EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked during the report";
-            ::close(fd);
-        },
-        sys);
-    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(DecryptFile(path, "wrongKey", sys), DecryptResult::invalidKey);
+    // The caller reports the wrong key now and may wait on the user meanwhile.
+    EXPECT_TRUE(sys.OpenDescriptors().empty()) << "still open for the report";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked for the report";
+    ::close(fd);
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     EXPECT_EQ(sys.Count(Call::Write) + sys.Count(Call::Ftruncate) + sys.Count(Call::Fdatasync), 0);
 }
@@ -356,7 +355,10 @@ TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
     WriteFile(path, Locked(kPlain, kKey));
     sys.Fail(Call::Close, 1, EIO);
     int reports = 0;
-    const auto error = CaughtFileError([&] { DecryptFile(path, "wrongKey", [&] { ++reports; }, sys); });
+    const auto error = CaughtFileError([&] {
+        if (DecryptFile(path, "wrongKey", sys) == DecryptResult::invalidKey)
+            ++reports;
+    });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->m_cause, CFileException::hardIO);
     EXPECT_EQ(error->m_strFileName, "");
