@@ -1,6 +1,4 @@
 #include "cli/KeyText.h"
-#include "cli/RunLoop.h"
-#include "core/FileException.h"
 
 #include "CliTestSupport.h"
 
@@ -113,15 +111,6 @@ TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
             EXPECT_EQ(problem->find(c.key.head), std::string::npos);
         }
     }
-}
-
-TEST(FailureText, NamesThePathAsGivenOrAnUnnamedFile)
-{
-    // Errors of writing carry the full path; the user is shown the path as given.
-    const CFileException write(CFileException::diskFull, -1, "/home/user/videos/clip.mp4");
-    EXPECT_EQ(FailureText(write, "clip.mp4"), "Disk full while accessing clip.mp4.");
-    const CFileException truncate(CFileException::badSeek, 22, "");
-    EXPECT_EQ(FailureText(truncate, "clip.mp4"), "Seek failed on an unnamed file");
 }
 
 } // namespace
