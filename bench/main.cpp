@@ -11,7 +11,7 @@
 
 #include "bench/Floor.h"
 #include "bench/Stats.h"
-#include "bench/TestFiles.h"
+#include "bench/BenchFiles.h"
 #include "bench/Where.h"
 #include "core/FileLock.h"
 #include "core/KeyBlock.h"
@@ -169,7 +169,7 @@ bool PerFile(const Options& options, const std::string& dir)
     for (unsigned i = 0; i < options.files; ++i) {
         paths.push_back(dir + "/file" + std::to_string(i));
         sizes.push_back(64 * 1024 + 100 + (i * 37) % 3000);
-        MakeTestFile(paths.back(), i, sizes.back());
+        MakeBenchFile(paths.back(), i, sizes.back());
     }
     for (const auto& path : paths) { // first writes allocate; not measured
         RealLockUnlock(path);
@@ -182,7 +182,7 @@ bool PerFile(const Options& options, const std::string& dir)
                         [&] { real.push_back(TimeIt([&] { RealLockUnlock(paths[i]); })); },
                         [&] { floor.push_back(TimeIt([&] { FloorLockUnlock(paths[i]); })); });
     for (unsigned i = 0; i < paths.size(); ++i)
-        CheckTestFile(paths[i], i, sizes[i]);
+        CheckBenchFile(paths[i], i, sizes[i]);
 
     const double ratio = Median(real) / Median(floor);
     std::printf("\nPer file, lock + unlock (%u files of 64 KiB + 100..3100 bytes, %u rounds, %zu samples each):\n",
@@ -201,8 +201,8 @@ bool BySize(const Options& options, const std::string& dir)
     constexpr std::size_t kSmall = 1024;
     constexpr std::uint64_t kHuge = (5ULL << 30) + kSmall;
     const std::string small = dir + "/small", huge = dir + "/huge";
-    MakeTestFile(small, 1, kSmall);
-    MakeTestFile(huge, 2, kSmall, kHuge);
+    MakeBenchFile(small, 1, kSmall);
+    MakeBenchFile(huge, 2, kSmall, kHuge);
     for (const auto& path : {small, huge}) { // first writes allocate; not measured
         RealLockUnlock(path);
         FloorLockUnlock(path);
@@ -217,8 +217,8 @@ bool BySize(const Options& options, const std::string& dir)
                     [&] { smallFloor.push_back(TimeIt([&] { FloorLockUnlock(small); })); },
                     [&] { hugeFloor.push_back(TimeIt([&] { FloorLockUnlock(huge); })); });
     }
-    CheckTestFile(small, 1, kSmall);
-    CheckTestFile(huge, 2, kSmall, kHuge);
+    CheckBenchFile(small, 1, kSmall);
+    CheckBenchFile(huge, 2, kSmall, kHuge);
 
     const double difference = Median(hugeTimes) / Median(smallTimes) - 1;
     std::printf("\nBy size, lock + unlock (%u rounds):\n", options.sizeRounds);
@@ -232,7 +232,7 @@ bool BySize(const Options& options, const std::string& dir)
 }
 
 // Runs the command-line program on all files and waits for it.
-void RunCli(const std::string& cli, const char* command, const std::string& keyFile,
+void RunCliOnFiles(const std::string& cli, const char* command, const std::string& keyFile,
             const std::vector<std::string>& paths)
 {
     std::vector<std::string> args = {cli, command, "--key-file", keyFile, "--"};
@@ -270,7 +270,7 @@ void Batch(const Options& options, const std::string& dir)
     std::vector<std::string> paths;
     for (unsigned i = 0; i < options.batch; ++i) {
         paths.push_back(folder + "/f" + std::to_string(i));
-        MakeTestFile(paths.back(), i, kSize);
+        MakeBenchFile(paths.back(), i, kSize);
     }
     const KeyBlock block = MakeKeyBlock(kKey);
     for (const auto& path : paths) { // first writes allocate; not measured
@@ -281,8 +281,8 @@ void Batch(const Options& options, const std::string& dir)
     for (unsigned round = 0; round < options.batchRounds; ++round) {
         Interleaved(round,
                     [&] {
-                        cliLock.push_back(TimeIt([&] { RunCli(options.cli, "encrypt", keyFile, paths); }));
-                        cliUnlock.push_back(TimeIt([&] { RunCli(options.cli, "decrypt", keyFile, paths); }));
+                        cliLock.push_back(TimeIt([&] { RunCliOnFiles(options.cli, "encrypt", keyFile, paths); }));
+                        cliUnlock.push_back(TimeIt([&] { RunCliOnFiles(options.cli, "decrypt", keyFile, paths); }));
                     },
                     [&] {
                         floorLock.push_back(TimeIt([&] { for (auto& p : paths) FloorEncrypt(p, block); }));
@@ -290,7 +290,7 @@ void Batch(const Options& options, const std::string& dir)
                     });
     }
     for (unsigned i = 0; i < paths.size(); ++i)
-        CheckTestFile(paths[i], i, kSize);
+        CheckBenchFile(paths[i], i, kSize);
 
     const double n = options.batch;
     const double cliTotal = Median(cliLock) + Median(cliUnlock);

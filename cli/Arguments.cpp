@@ -1,5 +1,7 @@
 #include "cli/Arguments.h"
 
+#include "cli/Usage.h"
+
 #include <string_view>
 
 namespace cli {
@@ -8,11 +10,6 @@ namespace {
 
 constexpr std::string_view kKeyFileLong = "--key-file";
 constexpr std::string_view kVerboseLong = "--verbose";
-
-std::string Quoted(std::string_view text)
-{
-    return "'" + std::string(text) + "'";
-}
 
 UsageError MissingKeyFile(std::string_view option)
 {

@@ -2,6 +2,7 @@
 
 #include "cli/KeyText.h"
 #include "cli/TerminalPrompt.h"
+#include "cli/Usage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,11 +14,6 @@
 namespace cli {
 
 namespace {
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
 
 // Reads the first line of standard input, without echo when it is a
 // terminal.

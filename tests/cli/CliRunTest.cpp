@@ -26,7 +26,7 @@ protected:
     Outcome Run(const std::vector<std::string>& args,
                 const std::optional<std::string>& stdinData = std::nullopt)
     {
-        Outcome outcome = RunCli(args, m_dir.Path(), stdinData);
+        Outcome outcome = RunBuiltCli(args, m_dir.Path(), stdinData);
         // Whatever happened, the key must not show up in any output.
         for (const std::string& key : {kKey, kOtherKey}) {
             EXPECT_EQ(outcome.out.find(key), std::string::npos) << outcome.out;

@@ -20,7 +20,7 @@ std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std
     return argv;
 }
 
-Outcome RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                const std::optional<std::string>& stdinData)
 {
     // The outputs go to files beside the working directory, so that a test

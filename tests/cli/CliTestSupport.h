@@ -24,7 +24,7 @@ struct Outcome
 // Runs the built quorvel-cli with args in directory cwd. Standard input is
 // a pipe holding stdinData, or /dev/null when there is none: never a
 // terminal.
-Outcome RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                const std::optional<std::string>& stdinData = std::nullopt);
 
 } // namespace clitest
