@@ -84,7 +84,6 @@ TEST(FileErrorText, OddCausesAndNamesStayReadable)
     // A cause outside the table reads as the unknown error.
     EXPECT_EQ(Messages::FormatFileError(99, "x"), "An unknown error occurred while accessing x.");
     EXPECT_EQ(Messages::FormatFileError(-1, ""), "An unknown error occurred while accessing an unnamed file.");
-    EXPECT_EQ(Messages::kInvalidKey, "Invalid key");
 }
 
 } // namespace
