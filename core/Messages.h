@@ -18,12 +18,9 @@ inline constexpr std::string_view kFailedToLaunchHelp = "Failed to launch help."
 inline constexpr std::string_view kInternalError = "Internal application error."; // 61704
 inline constexpr std::string_view kCommandFailed = "Command failed.";        // 61705
 
-// The text of a file error's cause (0 to 14), still holding "%1".
-// Causes outside that range get the generic text.
-std::string_view FileErrorFormat(int cause);
-
-// The text of a file error's cause with "%1" replaced by fileName, or by
-// "an unnamed file" when fileName is empty.
+// The text of a file error's cause (0 to 14) with "%1" replaced by fileName,
+// or by "an unnamed file" when fileName is empty. Causes outside that range
+// get the generic text.
 std::string FormatFileError(int cause, std::string_view fileName);
 
 } // namespace Messages
