@@ -45,12 +45,13 @@ void MakeBenchFile(const std::string& path, unsigned number, std::size_t size, s
 
 void CheckBenchFile(const std::string& path, unsigned number, std::size_t size, std::uint64_t sparseSize)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0)
         Fail("missing", path);
     const std::uint64_t expectedLength = sparseSize > size ? sparseSize : size;
     if (static_cast<std::uint64_t>(st.st_size) != expectedLength)
-        Fail("wrong length " + std::to_string(st.st_size) + ", expected " + std::to_string(expectedLength), path);
+        Fail("wrong length " + std::to_string(st.st_size) + ", expected " + std::to_string(expectedLength),
+             path);
 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -59,7 +60,8 @@ void CheckBenchFile(const std::string& path, unsigned number, std::size_t size, 
     std::vector<char> head(size), tail(size);
     bool read = ::pread(fd, head.data(), size, 0) == static_cast<ssize_t>(size);
     if (read && sparseSize > size)
-        read = ::pread(fd, tail.data(), size, static_cast<off_t>(sparseSize - size)) == static_cast<ssize_t>(size);
+        read = ::pread(fd, tail.data(), size, static_cast<off_t>(sparseSize - size))
+            == static_cast<ssize_t>(size);
     else
         tail = expected;
     ::close(fd);

@@ -17,9 +17,8 @@ UsageError MissingKeyFile(std::string_view option)
 }
 
 // Parses one long option at args[i]; may consume args[i + 1] as its value.
-std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args,
-                                          std::size_t& i, RunRequest& request,
-                                          std::optional<ParsedArguments>& early)
+std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args, std::size_t& i,
+                                          RunRequest& request, std::optional<ParsedArguments>& early)
 {
     const std::string_view arg = args[i];
     const std::size_t equals = arg.find('=');
@@ -55,8 +54,8 @@ std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args,
 }
 
 // Parses a bundle of short options at args[i] ("-v", "-vk FILE", "-kFILE").
-std::optional<UsageError> ParseShortOptions(const std::vector<std::string>& args,
-                                            std::size_t& i, RunRequest& request)
+std::optional<UsageError> ParseShortOptions(const std::vector<std::string>& args, std::size_t& i,
+                                            RunRequest& request)
 {
     const std::string_view arg = args[i];
     for (std::size_t j = 1; j < arg.size(); ++j) {
@@ -104,13 +103,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
         std::optional<ParsedArguments> ignored;
         std::size_t i = 0;
         RunRequest scratch;
-        const std::optional<UsageError> error = first[1] == '-'
-            ? ParseLongOption(args, i, scratch, ignored)
-            : ParseShortOptions(args, i, scratch);
+        const std::optional<UsageError> error = first[1] == '-' ? ParseLongOption(args, i, scratch, ignored)
+                                                                : ParseShortOptions(args, i, scratch);
         if (error)
             return *error;
-        return UsageError{"missing command: the command (encrypt or decrypt) "
-                          "comes before " + Quoted(first)};
+        return UsageError{"missing command: the command (encrypt or decrypt) comes before " + Quoted(first)};
     } else {
         return UsageError{"unknown command " + Quoted(first) + ": use encrypt or decrypt"};
     }
@@ -127,9 +124,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
             continue;
         }
         std::optional<ParsedArguments> early;
-        const std::optional<UsageError> error = arg[1] == '-'
-            ? ParseLongOption(args, i, request, early)
-            : ParseShortOptions(args, i, request);
+        const std::optional<UsageError> error =
+            arg[1] == '-' ? ParseLongOption(args, i, request, early) : ParseShortOptions(args, i, request);
         if (error)
             return *error;
         if (early)

@@ -30,8 +30,7 @@ void ReportProblem(std::string_view path, std::string_view message)
 
 } // namespace
 
-int ProcessFiles(Command command, std::string_view key,
-                 const std::vector<std::string>& files, bool verbose)
+int ProcessFiles(Command command, std::string_view key, const std::vector<std::string>& files, bool verbose)
 {
     int status = 0;
     for (const std::string& path : files) {

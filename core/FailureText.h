@@ -7,8 +7,7 @@
 // What kind of failure left an operation, and the text that tells the user.
 enum class FailureKind { fileError, outOfMemory, other };
 
-struct FailureDescription
-{
+struct FailureDescription {
     FailureKind kind;
     std::string text;
 };

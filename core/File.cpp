@@ -42,7 +42,7 @@ std::uint64_t CFile::Open(const std::string& path)
 
     // Look before opening: a device must never be opened for writing, and a
     // FIFO must never make us wait for a peer.
-    struct stat st {};
+    struct stat st = {};
     if (m_sys.Stat(path.c_str(), &st) != 0)
         CFileException::ThrowOsError(errno, path);
     if (!S_ISREG(st.st_mode))

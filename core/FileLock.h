@@ -9,8 +9,7 @@
 // block takes their place. Nothing else changes; this is not a cipher.
 // Raises CFileException when a step fails; the file is then as that step
 // left it (see the steps in the implementation).
-void EncryptFile(const std::string& path, std::string_view key,
-                 const SysCalls& sys = SystemCalls());
+void EncryptFile(const std::string& path, std::string_view key, const SysCalls& sys = SystemCalls());
 
 enum class DecryptResult { unlocked, invalidKey };
 

@@ -31,13 +31,13 @@ std::optional<KeyText> ReadFrom(const std::string& content)
     return key;
 }
 
-struct LineCase
-{
+struct LineCase {
     std::string content;
     KeyText expected;
 };
 
-class ReadKeyLineCase : public testing::TestWithParam<LineCase> {};
+class ReadKeyLineCase : public testing::TestWithParam<LineCase>
+{};
 
 TEST_P(ReadKeyLineCase, KeepsTheFirstLineWithoutItsEnding)
 {
@@ -48,6 +48,7 @@ TEST_P(ReadKeyLineCase, KeepsTheFirstLineWithoutItsEnding)
     EXPECT_EQ(key->hasZero, GetParam().expected.hasZero);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyLineCase, testing::Values(
     LineCase{"", Text("", 0)},
     LineCase{"\n", Text("", 0)},
@@ -67,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyLineCase, testing::Values(
     LineCase{std::string("ab\0c\n", 5), Text(std::string("ab\0c", 4), 4, true)},
     LineCase{std::string("secret12\0\n", 10), Text("secret12", 9, true)},
     LineCase{std::string("ok\nzero\0\n", 9), Text("ok", 2)}));
+// clang-format on
 
 TEST(ReadKeyLine, JudgesAHugeLineInFullButKeepsEightBytes)
 {
@@ -92,7 +94,11 @@ TEST(ReadKeyLine, ReportsAFailedRead)
 
 TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
 {
-    struct Case { Command command; KeyText key; bool usable; };
+    struct Case {
+        Command command;
+        KeyText key;
+        bool usable;
+    };
     const Case cases[] = {
         {Command::encrypt, Text("secret12", 8), true},
         {Command::encrypt, Text("secret1", 7), false},

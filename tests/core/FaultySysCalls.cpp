@@ -154,8 +154,8 @@ int FaultySysCalls::Close(int fd) const
 void PrintTo(FaultySysCalls::Call call, std::ostream* out)
 {
     // In the order of the enumeration.
-    constexpr const char* kNames[] = {"Stat",  "Open",  "Fstat",     "Flock",     "Lseek",
-                                      "Read",  "Write", "Fdatasync", "Ftruncate", "Close"};
+    constexpr const char* kNames[] = {"Stat", "Open",  "Fstat",     "Flock",     "Lseek",
+                                      "Read", "Write", "Fdatasync", "Ftruncate", "Close"};
     const auto index = static_cast<std::size_t>(call);
     *out << (index < std::size(kNames) ? kNames[index] : "?");
 }

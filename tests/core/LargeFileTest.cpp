@@ -27,8 +27,7 @@ struct Mark {
 };
 
 class LargeFile : public testing::TestWithParam<std::uint64_t>
-{
-};
+{};
 
 TEST_P(LargeFile, RoundTripsByteForByte)
 {
@@ -67,8 +66,7 @@ TEST_P(LargeFile, RoundTripsByteForByte)
 }
 
 // Plain sizes whose locked files reach 2^31 + 8, straddle and pass 4 GiB.
-INSTANTIATE_TEST_SUITE_P(Sizes, LargeFile,
-                         testing::Values(k2GiB, k4GiB - 4, k4GiB + 4, 5 * (k4GiB / 4) + 13),
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeFile, testing::Values(k2GiB, k4GiB - 4, k4GiB + 4, 5 * (k4GiB / 4) + 13),
                          [](const auto& info) { return std::to_string(info.param); });
 
 } // namespace

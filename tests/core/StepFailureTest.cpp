@@ -42,6 +42,7 @@ struct GoldenStep {
 using Golden = std::span<const GoldenStep>;
 
 // Encrypt, when every step succeeds.
+// clang-format off
 constexpr GoldenStep kEncryptSequence[] = {
     {"look", Call::Stat}, // what the path is, before anything is opened
     {"open", Call::Open},
@@ -55,8 +56,10 @@ constexpr GoldenStep kEncryptSequence[] = {
     {"write key block", Call::Write},
     {"close", Call::Close},
 };
+// clang-format on
 
 // Decrypt with the key the file was locked with.
+// clang-format off
 constexpr GoldenStep kDecryptSequence[] = {
     {"look", Call::Stat},
     {"open", Call::Open},
@@ -71,8 +74,10 @@ constexpr GoldenStep kDecryptSequence[] = {
     {"cut saved header", Call::Ftruncate},
     {"close", Call::Close},
 };
+// clang-format on
 
 // Decrypt with a key that does not match: nothing is written.
+// clang-format off
 constexpr GoldenStep kWrongKeySequence[] = {
     {"look", Call::Stat},
     {"open", Call::Open},
@@ -81,6 +86,7 @@ constexpr GoldenStep kWrongKeySequence[] = {
     {"read stored key", Call::Read},
     {"close", Call::Close},
 };
+// clang-format on
 
 // The place of a named step in a golden sequence. A name that is not there
 // stops the build.
@@ -102,7 +108,8 @@ std::vector<Call> CallsOf(Golden sequence)
 }
 
 const std::string kKey = "Tr4in 9!";
-const std::string kPlain = "ORIGINAL" "-the-middle-part-";
+const std::string kPlain = "ORIGINAL"
+                           "-the-middle-part-";
 
 struct GoldenCase {
     const char* name;
@@ -145,15 +152,15 @@ enum class Name { Given, Full, None };
 
 // What the file holds after the failure.
 enum class State {
-    Plain,            // untouched plain file
-    HeaderAppended,   // plain file + saved header
+    Plain,              // untouched plain file
+    HeaderAppended,     // plain file + saved header
     PartHeaderAppended, // plain file + the first 3 bytes of the saved header
-    PartKeyWritten,   // first 3 bytes of the key block written over the plain file, + saved header
-    Locked,           // completely locked
-    LockedUntouched,  // locked file as it was before Decrypt
-    PartRestored,     // first 3 bytes restored over the key block, length kept
-    RestoredUncut,    // first 8 bytes restored, saved header still at the end
-    Restored,         // completely unlocked
+    PartKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
+    Locked,             // completely locked
+    LockedUntouched,    // locked file as it was before Decrypt
+    PartRestored,       // first 3 bytes restored over the key block, length kept
+    RestoredUncut,      // first 8 bytes restored, saved header still at the end
+    Restored,           // completely unlocked
 };
 
 struct StepFailure {
@@ -253,18 +260,20 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
     return info.param.name;
 }
 
-// After a failure before the key block is written, the file gets its old
-// length back (Ftruncate) before it is closed.
+// What follows a failed call: nothing when no file is open; closing it; or,
+// when Encrypt fails before the key block is written, first giving the file
+// its old length back.
+const std::vector<Call> kNoCleanUp = {};
 const std::vector<Call> kClose = {Call::Close};
 const std::vector<Call> kUndoAndClose = {Call::Ftruncate, Call::Close};
 
 const StepFailure kEncryptFailures[] = {
     {"LookFails", Place(kEncryptSequence, "look"), ENOENT, CFileException::fileNotFound, Name::Given,
-     State::Plain, {}},
+     State::Plain, kNoCleanUp},
     {"OpenDenied", Place(kEncryptSequence, "open"), EACCES, CFileException::accessDenied, Name::Given,
-     State::Plain, {}},
+     State::Plain, kNoCleanUp},
     {"OpenTooManyFiles", Place(kEncryptSequence, "open"), EMFILE, CFileException::tooManyOpenFiles,
-     Name::Given, State::Plain, {}},
+     Name::Given, State::Plain, kNoCleanUp},
     {"LockHeldElsewhere", Place(kEncryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
      Name::Given, State::Plain, kClose},
     {"CheckOfOpenedFileFails", Place(kEncryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
@@ -291,12 +300,11 @@ const StepFailure kEncryptFailures[] = {
      Name::Full, State::PartKeyWritten, kClose},
     // The descriptor is gone whatever close says: nothing is left to clean up.
     {"CloseFails", Place(kEncryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Locked,
-     {}},
+     kNoCleanUp},
 };
 
 class EncryptStepFails : public StepFailureFixture
-{
-};
+{};
 
 TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
 {
@@ -308,9 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFail
 
 const StepFailure kDecryptFailures[] = {
     {"LookFails", Place(kDecryptSequence, "look"), ENOENT, CFileException::fileNotFound, Name::Given,
-     State::LockedUntouched, {}},
+     State::LockedUntouched, kNoCleanUp},
     {"OpenDenied", Place(kDecryptSequence, "open"), EROFS, CFileException::accessDenied, Name::Given,
-     State::LockedUntouched, {}},
+     State::LockedUntouched, kNoCleanUp},
     {"LockHeldElsewhere", Place(kDecryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
      Name::Given, State::LockedUntouched, kClose},
     {"CheckOfOpenedFileFails", Place(kDecryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
@@ -319,27 +327,26 @@ const StepFailure kDecryptFailures[] = {
      Name::Full, State::LockedUntouched, kClose},
     {"SeekToHeaderFails", Place(kDecryptSequence, "seek to saved header"), EINVAL,
      CFileException::genericException, Name::None, State::LockedUntouched, kClose},
-    {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO,
-     Name::Full, State::LockedUntouched, kClose},
+    {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO, Name::Full,
+     State::LockedUntouched, kClose},
     {"SeekToStartFails", Place(kDecryptSequence, "seek to start"), EINVAL, CFileException::genericException,
      Name::None, State::LockedUntouched, kClose},
     {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ENOSPC, CFileException::diskFull,
      Name::Full, State::LockedUntouched, kClose},
-    {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort,
-     CFileException::diskFull, Name::Full, State::PartRestored, kClose},
+    {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
+     Name::Full, State::PartRestored, kClose},
     {"FlushFails", Place(kDecryptSequence, "flush"), EIO, CFileException::hardIO, Name::Full,
      State::RestoredUncut, kClose},
     {"ShorteningFails", Place(kDecryptSequence, "cut saved header"), EIO, CFileException::hardIO, Name::None,
      State::RestoredUncut, kClose},
     {"ShorteningDenied", Place(kDecryptSequence, "cut saved header"), EPERM, CFileException::accessDenied,
      Name::None, State::RestoredUncut, kClose},
-    {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::None,
-     State::Restored, {}},
+    {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Restored,
+     kNoCleanUp},
 };
 
 class DecryptStepFails : public StepFailureFixture
-{
-};
+{};
 
 TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
 {
@@ -388,8 +395,7 @@ std::vector<Call> WithRepeat(Golden golden, std::size_t place)
 }
 
 class Interrupted : public testing::TestWithParam<Interruption>
-{
-};
+{};
 
 TEST_P(Interrupted, CallIsRepeatedAndBothOperationsComplete)
 {
@@ -405,8 +411,8 @@ TEST_P(Interrupted, CallIsRepeatedAndBothOperationsComplete)
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     EXPECT_TRUE(encryptSys.OpenDescriptors().empty());
     if (row.encryptStep) {
-        EXPECT_EQ(encryptSys.Calls(), row.repeated ? WithRepeat(kEncryptSequence, *row.encryptStep)
-                                                   : CallsOf(kEncryptSequence));
+        EXPECT_EQ(encryptSys.Calls(),
+                  row.repeated ? WithRepeat(kEncryptSequence, *row.encryptStep) : CallsOf(kEncryptSequence));
     }
 
     FaultySysCalls decryptSys;
@@ -419,8 +425,8 @@ TEST_P(Interrupted, CallIsRepeatedAndBothOperationsComplete)
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(ReadFile(path), kPlain);
     EXPECT_TRUE(decryptSys.OpenDescriptors().empty());
-    EXPECT_EQ(decryptSys.Calls(), row.repeated ? WithRepeat(kDecryptSequence, row.decryptStep)
-                                               : CallsOf(kDecryptSequence));
+    EXPECT_EQ(decryptSys.Calls(),
+              row.repeated ? WithRepeat(kDecryptSequence, row.decryptStep) : CallsOf(kDecryptSequence));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, Interrupted, testing::ValuesIn(kInterruptions),
