@@ -1,7 +1,9 @@
 # Installed files besides the two programs (their rules are in app/ and cli/),
 # and the Debian package made from the same install tree by `cpack -G DEB`.
 
-install(FILES res/quorvel-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man page gets the version and its date from the project.
+configure_file(res/quorvel-cli.1.in ${PROJECT_BINARY_DIR}/res/quorvel-cli.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/res/quorvel-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(QUORVEL_GUI)
     install(FILES res/quorvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES res/quorvel.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps)
