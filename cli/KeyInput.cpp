@@ -2,6 +2,7 @@
 
 #include "cli/KeyText.h"
 #include "cli/TerminalPrompt.h"
+#include "cli/Usage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,11 +14,6 @@
 namespace cli {
 
 namespace {
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
 
 // Reads the first line of standard input, without echo when it is a
 // terminal.
@@ -35,8 +31,8 @@ std::variant<KeyText, UsageError> ReadKeySource(const std::string& keyFile)
     if (keyFile == "-") {
         if (std::optional<KeyText> key = ReadStandardInput())
             return *key;
-        return UsageError{std::string("cannot read the key from standard input: ")
-                              + std::strerror(errno), false};
+        return UsageError{std::string("cannot read the key from standard input: ") + std::strerror(errno),
+                          false};
     }
 
     const int fd = open(keyFile.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
@@ -49,8 +45,7 @@ std::variant<KeyText, UsageError> ReadKeySource(const std::string& keyFile)
     }
     if (key)
         return *key;
-    return UsageError{"cannot read key file " + Quoted(keyFile) + ": " + std::strerror(errno),
-                      false};
+    return UsageError{"cannot read key file " + Quoted(keyFile) + ": " + std::strerror(errno), false};
 }
 
 std::variant<KeyText, UsageError> AskAtTerminal(Command command)
@@ -61,8 +56,8 @@ std::variant<KeyText, UsageError> AskAtTerminal(Command command)
 
     std::optional<KeyText> key = terminal.Ask("Key: ");
     if (!key)
-        return UsageError{std::string("cannot read the key from the terminal: ")
-                              + std::strerror(errno), false};
+        return UsageError{std::string("cannot read the key from the terminal: ") + std::strerror(errno),
+                          false};
     if (command != Command::encrypt)
         return *key;
     // A key that cannot be used is refused before it is typed a second time.
@@ -71,8 +66,8 @@ std::variant<KeyText, UsageError> AskAtTerminal(Command command)
 
     std::optional<KeyText> repeated = terminal.Ask("Repeat key: ");
     if (!repeated)
-        return UsageError{std::string("cannot read the key from the terminal: ")
-                              + std::strerror(errno), false};
+        return UsageError{std::string("cannot read the key from the terminal: ") + std::strerror(errno),
+                          false};
     if (!(*repeated == *key))
         return UsageError{"the keys do not match", false};
     return *key;

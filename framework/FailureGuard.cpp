@@ -1,27 +1,29 @@
 #include "framework/FailureGuard.h"
 
-#include "core/FileException.h"
-#include "core/Messages.h"
+#include "core/FailureText.h"
 #include "framework/CoreText.h"
 #include "framework/DesktopMessages.h"
 #include "framework/MessageBox.h"
 
 #include <QString>
 
-#include <new>
-
 void ProcessWndProcException(std::exception_ptr failure, CommandSource source)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CFileException& error) {
-        AfxMessageBox(FromCoreText(error.GetErrorMessage()), MB_ICONSTOP);
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(FromCoreText(Messages::kOutOfMemory), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
-    } catch (...) {
+    const FailureDescription description = DescribeFailure(failure);
+    switch (description.kind) {
+    case FailureKind::fileError:
+        AfxMessageBox(FromCoreText(description.text), MB_ICONSTOP);
+        return;
+    case FailureKind::outOfMemory:
+        AfxMessageBox(FromCoreText(description.text), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        return;
+    case FailureKind::other: {
+        // No text of its own: the prompt of the command's source.
         const QStringView prompt = source == CommandSource::Control ? DesktopMessages::kInternalError
                                                                     : DesktopMessages::kCommandFailed;
         AfxMessageBox(prompt.toString(), MB_ICONSTOP);
+        return;
+    }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/FileLockDialog.h"
 
 #include "core/FileLock.h"
+#include "core/KeyBlock.h"
 #include "core/Messages.h"
 #include "framework/CoreText.h"
 #include "framework/FailureGuard.h"
@@ -121,14 +122,14 @@ bool CFileLockDialog::OnInitDialog()
 
 std::string CFileLockDialog::ReadKey() const
 {
-    std::string bytes = ToCoreText(m_editKey->text()).substr(0, 8);
+    std::string bytes = ToCoreText(m_editKey->text()).substr(0, kKeyLength);
     return bytes.substr(0, bytes.find('\0'));
 }
 
 void CFileLockDialog::OnChangeKey()
 {
     // The rule looks at the length alone, in bytes of the locale's encoding.
-    m_encrypt->setEnabled(ToCoreText(m_editKey->text()).size() == 8);
+    m_encrypt->setEnabled(ToCoreText(m_editKey->text()).size() == kKeyLength);
 }
 
 void CFileLockDialog::OnEncrypt()
@@ -139,7 +140,8 @@ void CFileLockDialog::OnEncrypt()
 void CFileLockDialog::OnDecrypt()
 {
     RunBatch([](const std::string& path, const std::string& key) {
-        DecryptFile(path, key, ReportInvalidKey);
+        if (DecryptFile(path, key) == DecryptResult::invalidKey)
+            ReportInvalidKey();
     });
 }
 

@@ -29,6 +29,6 @@ inline std::optional<CFileException> CaughtFromOperation(bool encrypt, const std
         if (encrypt)
             EncryptFile(path, key);
         else
-            DecryptFile(path, key, [&] { ++reports; });
+            reports += DecryptFile(path, key) == DecryptResult::invalidKey;
     });
 }

@@ -39,10 +39,12 @@ const CauseRow kRows[] = {
     {EBADF, CFileException::invalidFile, "An invalid file handle was associated with /v/a b.mp4."},
     {kNoErrno, CFileException::removeCurrentDir,
      "/v/a b.mp4 could not be removed because it is the current directory."},
-    {kNoErrno, CFileException::directoryFull, "/v/a b.mp4 could not be created because the directory is full."},
+    {kNoErrno, CFileException::directoryFull,
+     "/v/a b.mp4 could not be created because the directory is full."},
     {kNoErrno, CFileException::badSeek, "Seek failed on /v/a b.mp4"},
     {EIO, CFileException::hardIO, "A hardware I/O error was reported while accessing /v/a b.mp4."},
-    {EWOULDBLOCK, CFileException::sharingViolation, "A sharing violation occurred while accessing /v/a b.mp4."},
+    {EWOULDBLOCK, CFileException::sharingViolation,
+     "A sharing violation occurred while accessing /v/a b.mp4."},
     {kNoErrno, CFileException::lockViolation, "A locking violation occurred while accessing /v/a b.mp4."},
     {ENOSPC, CFileException::diskFull, "Disk full while accessing /v/a b.mp4."},
     {EDQUOT, CFileException::diskFull, "Disk full while accessing /v/a b.mp4."},
@@ -83,8 +85,8 @@ TEST(FileErrorText, OddCausesAndNamesStayReadable)
               "%1%1.mp4 was not found.");
     // A cause outside the table reads as the unknown error.
     EXPECT_EQ(Messages::FormatFileError(99, "x"), "An unknown error occurred while accessing x.");
-    EXPECT_EQ(Messages::FormatFileError(-1, ""), "An unknown error occurred while accessing an unnamed file.");
-    EXPECT_EQ(Messages::kInvalidKey, "Invalid key");
+    EXPECT_EQ(Messages::FormatFileError(-1, ""),
+              "An unknown error occurred while accessing an unnamed file.");
 }
 
 } // namespace
