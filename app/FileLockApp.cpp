@@ -9,7 +9,8 @@ static void InitResources()
     Q_INIT_RESOURCE(resources);
 }
 
-CFileLockApp::CFileLockApp(int& argc, char** argv) : CWinApp(argc, argv)
+CFileLockApp::CFileLockApp(int& argc, char** argv)
+    : CWinApp(argc, argv)
 {
     InitResources();
 }

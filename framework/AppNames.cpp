@@ -13,7 +13,7 @@ AppNames DeriveAppNames(const QString& executablePath)
 
     AppNames names;
     names.exeName = hasExtension ? fileName.left(dot) : fileName;
-    names.helpFilePath = (hasExtension ? executablePath.left(nameStart + dot) : executablePath)
-                         + QStringLiteral(".HLP");
+    names.helpFilePath =
+        (hasExtension ? executablePath.left(nameStart + dot) : executablePath) + QStringLiteral(".HLP");
     return names;
 }

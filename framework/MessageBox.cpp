@@ -72,7 +72,9 @@ void AfxMessageBox(const QString& text, unsigned style)
     box.exec();
 }
 
-MessageBoxHook::MessageBoxHook(Answer answerWith) : answer(std::move(answerWith)), previous(g_hook)
+MessageBoxHook::MessageBoxHook(Answer answerWith)
+    : answer(std::move(answerWith))
+    , previous(g_hook)
 {
     g_hook = this;
 }

@@ -26,8 +26,8 @@ unsigned ApplyIconRule(unsigned style);
 struct MessageBoxRequest {
     QString caption; // the application title: QCoreApplication::applicationName()
     QString text;
-    unsigned style;  // with the icon rule applied
-    QWidget* owner;  // the window that is modal right now, else the main window
+    unsigned style; // with the icon rule applied
+    QWidget* owner; // the window that is modal right now, else the main window
 };
 MessageBoxRequest MakeMessageBoxRequest(const QString& text, unsigned style);
 

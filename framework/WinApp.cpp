@@ -1,8 +1,8 @@
 #include "framework/WinApp.h"
 
 #include "framework/AppNames.h"
-#include "framework/Dialog.h"
 #include "framework/DesktopMessages.h"
+#include "framework/Dialog.h"
 #include "framework/MessageBox.h"
 
 #include <QDesktopServices>
@@ -27,7 +27,8 @@ const CDialog* AsDialog(QWidget* widget)
 } // namespace
 
 CWinApp::CWinApp(int& argc, char** argv)
-    : QApplication(argc, argv), m_helpLauncher(OpenHelpWithDesktop)
+    : QApplication(argc, argv)
+    , m_helpLauncher(OpenHelpWithDesktop)
 {
     const AppNames names = DeriveAppNames(applicationFilePath());
     m_pszExeName = names.exeName;

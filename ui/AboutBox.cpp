@@ -41,7 +41,8 @@ QWidget* OwnerOrMainWindow(QWidget* parent)
 
 } // namespace
 
-CAboutBox::CAboutBox(QWidget* parent) : CDialog(IDD_ABOUT, OwnerOrMainWindow(parent))
+CAboutBox::CAboutBox(QWidget* parent)
+    : CDialog(IDD_ABOUT, OwnerOrMainWindow(parent))
 {
     setWindowTitle(QStringLiteral("About Quorvel"));
     SetClientSize(255, 134);

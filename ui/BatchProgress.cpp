@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 
 BatchProgressWindow::BatchProgressWindow(QWidget* owner, qsizetype fileCount)
-    : QDialog(owner), total(fileCount)
+    : QDialog(owner)
+    , total(fileCount)
 {
     setWindowTitle(QCoreApplication::applicationName());
     setWindowModality(Qt::WindowModal);
@@ -47,7 +48,8 @@ void BatchProgressWindow::reject()
 }
 
 BatchProgress::BatchProgress(QWidget* ownerWindow, qsizetype fileCount)
-    : owner(ownerWindow), total(fileCount)
+    : owner(ownerWindow)
+    , total(fileCount)
 {
     clock.start();
 }

@@ -40,7 +40,8 @@ void ReportInvalidKey()
 
 } // namespace
 
-CFileLockDialog::CFileLockDialog(QWidget* parent) : CDialog(IDD_MAIN, parent)
+CFileLockDialog::CFileLockDialog(QWidget* parent)
+    : CDialog(IDD_MAIN, parent)
 {
     setWindowTitle(QStringLiteral("Tarnwell"));
     SetClientSize(245, 75);

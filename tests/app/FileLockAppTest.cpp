@@ -7,8 +7,7 @@
 namespace {
 
 class FileLockAppTest : public ConfigFixture
-{
-};
+{};
 
 } // namespace
 

@@ -16,7 +16,7 @@ TEST(AppNames, ComeFromTheExecutablesFileName)
         {"/opt/x.y/Quorvel", "Quorvel", "/opt/x.y/Quorvel.HLP"}, // a dot in the folder is no extension
         {"/a/b/My.Prog.bin", "My.Prog", "/a/b/My.Prog.HLP"},
         {"/a/b/Prog.", "Prog", "/a/b/Prog.HLP"},
-        {"/a/b/.hidden", ".hidden", "/a/b/.hidden.HLP"},  // a leading dot starts no extension
+        {"/a/b/.hidden", ".hidden", "/a/b/.hidden.HLP"},           // a leading dot starts no extension
         {"/a/b:c/Odd\\Name", "Odd\\Name", "/a/b:c/Odd\\Name.HLP"}, // only "/" separates folders
         {"Quorvel.EXE", "Quorvel", "Quorvel.HLP"},
     };

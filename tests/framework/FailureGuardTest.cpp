@@ -13,8 +13,7 @@
 namespace {
 
 class FailureGuardTest : public MainWindowFixture
-{
-};
+{};
 
 } // namespace
 

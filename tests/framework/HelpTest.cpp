@@ -6,8 +6,7 @@
 namespace {
 
 class HelpTest : public MainWindowFixture
-{
-};
+{};
 
 } // namespace
 

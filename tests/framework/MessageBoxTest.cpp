@@ -114,7 +114,8 @@ TEST_F(BoxTest, HookRecordsWhatTheBoxWouldShowAndShowsNothing)
         ModalDriver unexpected(ModalDriver::RecordAndPress(realBoxes, Qt::Key_Return), 5, 200);
         std::vector<bool> windowVisibleAtBox;
         {
-            MessageBoxHook hook([&](const MessageBoxRequest&) { windowVisibleAtBox.push_back(m_window->isVisible()); });
+            MessageBoxHook hook(
+                [&](const MessageBoxRequest&) { windowVisibleAtBox.push_back(m_window->isVisible()); });
             AfxMessageBox(QStringLiteral("Some <b>text</b>"));
             AfxMessageBox(QStringLiteral("Out of memory."), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
             ASSERT_EQ(hook.Shown().size(), 2u);

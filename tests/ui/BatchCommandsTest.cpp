@@ -71,7 +71,8 @@ QString Quoted(const QStringList& names)
 class OtherProgramLock
 {
 public:
-    explicit OtherProgramLock(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY))
+    explicit OtherProgramLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY))
     {
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
             ::close(m_fd);
@@ -265,8 +266,7 @@ TEST_F(BatchCommandsTest, OperationGetsTheChoosersFullPathsInOrder)
 // Encrypt and Decrypt through the buttons, the real chooser and the real boxes
 
 class BatchRoundTripTest : public BatchCommandsTest, public testing::WithParamInterface<QStringList>
-{
-};
+{};
 
 TEST_P(BatchRoundTripTest, EncryptThenDecryptRestoresEveryChosenFile)
 {
@@ -301,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Selections, BatchRoundTripTest,
                                          QStringList{QStringLiteral("b.mkv"), QStringLiteral("a.avi"),
                                                      QStringLiteral("vidéo ä.mp4")}),
                          [](const testing::TestParamInfo<QStringList>& info) {
-                             return info.param.size() == 1 ? std::string("OneFile") : std::string("SeveralFiles");
+                             return info.param.size() == 1 ? std::string("OneFile")
+                                                           : std::string("SeveralFiles");
                          });
 
 TEST_F(BatchCommandsTest, FileErrorAtTheSecondOfThreeEndsTheBatchWithOneBox)
@@ -361,8 +362,7 @@ void PrintTo(const WrongKeyCase& c, std::ostream* out)
 } // namespace
 
 class BatchWrongKeyTest : public BatchCommandsTest, public testing::WithParamInterface<WrongKeyCase>
-{
-};
+{};
 
 TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
 {
@@ -378,7 +378,8 @@ TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
 
     ChooseOnce(paths);
     std::vector<bool> restoredAtBox;
-    MessageBoxHook boxes([&](const MessageBoxRequest&) { restoredAtBox.push_back(Contents(names[1]) == Plain(names[1])); });
+    MessageBoxHook boxes(
+        [&](const MessageBoxRequest&) { restoredAtBox.push_back(Contents(names[1]) == Plain(names[1])); });
     Click(IDC_DECRYPT);
 
     EXPECT_EQ(m_choosers, 1);
@@ -397,8 +398,9 @@ TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BatchWrongKeyTest,
-    testing::Values(WrongKeyCase{"MatchesNone", {"Qwertyui", "Asdfghjk", "abcdefgh"}, {false, false, false}},
-                    WrongKeyCase{"MatchesOnlyTheSecond", {"Qwertyui", "Abcdefgh", "Zxcvbnm1"}, {false, true}}),
+    testing::Values(
+        WrongKeyCase{"MatchesNone", {"Qwertyui", "Asdfghjk", "abcdefgh"}, {false, false, false}},
+        WrongKeyCase{"MatchesOnlyTheSecond", {"Qwertyui", "Abcdefgh", "Zxcvbnm1"}, {false, true}}),
     [](const testing::TestParamInfo<WrongKeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BatchCommandsTest, PathsGoneAtTheirTurnAreSkippedQuietly)
@@ -460,8 +462,7 @@ void PrintTo(const FailureCase& c, std::ostream* out)
 } // namespace
 
 class BatchFailureTest : public BatchCommandsTest, public testing::WithParamInterface<FailureCase>
-{
-};
+{};
 
 TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
 {
@@ -573,7 +574,8 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
     std::vector<Box> boxes;
     MessageBoxHook hook([&](const MessageBoxRequest& box) {
         boxes.push_back({box.text, box.owner == m_dialog.get(),
-                         qobject_cast<BatchProgressWindow*>(box.owner) != nullptr, ProgressWindow() != nullptr});
+                         qobject_cast<BatchProgressWindow*>(box.owner) != nullptr,
+                         ProgressWindow() != nullptr});
     });
     RunCommand([&] {
         m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
@@ -594,7 +596,8 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
         EXPECT_NE(boxes[i].aboveProgress, boxes[i].aboveMainDialog) << "box " << i;
     }
     EXPECT_GT(aboveProgress, 0) << "the progress window never came up";
-    EXPECT_EQ(boxes[25].text, QStringLiteral("A hardware I/O error was reported while accessing %1.").arg(paths[25]));
+    EXPECT_EQ(boxes[25].text,
+              QStringLiteral("A hardware I/O error was reported while accessing %1.").arg(paths[25]));
     EXPECT_TRUE(boxes[25].aboveMainDialog);
     EXPECT_FALSE(boxes[25].progressAlive);
     EXPECT_EQ(Contents(QStringLiteral("f29.avi")), lastLocked);

@@ -92,7 +92,9 @@ TEST_F(MainDialogTest, FollowsItsTemplate)
     EXPECT_EQ(m_dialog->minimumSize(), client);
     EXPECT_EQ(m_dialog->maximumSize(), client);
     const Qt::WindowFlags flags = m_dialog->windowFlags();
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
+    EXPECT_FALSE(
+        flags
+        & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
 
@@ -152,17 +154,19 @@ TEST_F(MainDialogTest, OpensWithEncryptFocusedAndCentred)
 
 struct KeyEdit {
     const char* name;
-    QString start;                          // the field's text before
-    std::function<void(QLineEdit*)> edit;   // what the user does
+    QString start;                        // the field's text before
+    std::function<void(QLineEdit*)> edit; // what the user does
     bool encryptEnabled;
-    std::string key;                        // what ReadKey hands on
+    std::string key; // what ReadKey hands on
 };
 
-void PrintTo(const KeyEdit& edit, std::ostream* out) { *out << edit.name; }
+void PrintTo(const KeyEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
 
 class KeyRuleTest : public MainDialogTest, public testing::WithParamInterface<KeyEdit>
-{
-};
+{};
 
 TEST_P(KeyRuleTest, EncryptFollowsTheLengthInBytes)
 {
@@ -198,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyEdit{"SevenTyped", "", [](QLineEdit* f) { Type(f, "abcdefg"); }, false, "abcdefg"},
         KeyEdit{"EightTyped", "", [](QLineEdit* f) { Type(f, "abcdefgh"); }, true, "abcdefgh"},
         KeyEdit{"NinthTyped", "abcdefgh", [](QLineEdit* f) { Type(f, "i"); }, false, "abcdefgh"},
-        KeyEdit{"OneDeleted", "abcdefgh", [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Backspace); }, false, "abcdefg"},
+        KeyEdit{"OneDeleted", "abcdefgh", [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Backspace); }, false,
+                "abcdefg"},
         KeyEdit{"DeletedAndRetyped", "abcdefgh",
                 [](QLineEdit* f) {
                     QTest::keyClick(f, Qt::Key_Backspace);
@@ -219,10 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false, ""},
         // Counted in bytes of the locale's encoding (UTF-8): "é" is two.
-        KeyEdit{"SevenCharsEightBytes", "", [](QLineEdit* f) { Type(f, QString::fromUtf8("abcdef\xC3\xA9")); },
-                true, "abcdef\xC3\xA9"},
-        KeyEdit{"EightCharsNineBytes", "", [](QLineEdit* f) { Type(f, QString::fromUtf8("abcdefg\xC3\xA9")); },
-                false, "abcdefg\xC3"}),
+        KeyEdit{"SevenCharsEightBytes", "",
+                [](QLineEdit* f) { Type(f, QString::fromUtf8("abcdef\xC3\xA9")); }, true, "abcdef\xC3\xA9"},
+        KeyEdit{"EightCharsNineBytes", "",
+                [](QLineEdit* f) { Type(f, QString::fromUtf8("abcdefg\xC3\xA9")); }, false, "abcdefg\xC3"}),
     [](const testing::TestParamInfo<KeyEdit>& info) { return std::string(info.param.name); });
 
 // ---- Keyboard -------------------------------------------------------------
@@ -298,11 +303,13 @@ struct Closing {
     const char* name;
     ModalDriver::Action action;
 };
-void PrintTo(const Closing& closing, std::ostream* out) { *out << closing.name; }
+void PrintTo(const Closing& closing, std::ostream* out)
+{
+    *out << closing.name;
+}
 
 class ClosingTest : public MainDialogTest, public testing::WithParamInterface<Closing>
-{
-};
+{};
 
 TEST_P(ClosingTest, EndsTheDialog)
 {
@@ -314,25 +321,25 @@ TEST_P(ClosingTest, EndsTheDialog)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTest,
-    testing::Values(
-        Closing{"Escape", ModalDriver::PressKey(Qt::Key_Escape)},
-        Closing{"EscapeInKeyField",
-                [](QWidget* d) {
-                    static_cast<CFileLockDialog*>(d)->m_editKey->setFocus();
-                    ModalDriver::SendKey(d, Qt::Key_Escape);
-                }},
-        Closing{"CloseBox", ModalDriver::CloseBox},
-        Closing{"ExitClicked", [](QWidget* d) { ModalDriver::ClickButton(d, QStringLiteral("Exit")); }},
-        Closing{"EnterOnExit",
-                [](QWidget* d) {
-                    static_cast<CDialog*>(d)->GetDlgItem(IDCANCEL)->setFocus();
-                    ModalDriver::SendKey(d, Qt::Key_Return);
-                }},
-        Closing{"SpaceOnExit",
-                [](QWidget* d) {
-                    static_cast<CDialog*>(d)->GetDlgItem(IDCANCEL)->setFocus();
-                    ModalDriver::SendKey(d, Qt::Key_Space);
-                }}),
+    testing::Values(Closing{"Escape", ModalDriver::PressKey(Qt::Key_Escape)},
+                    Closing{"EscapeInKeyField",
+                            [](QWidget* d) {
+                                static_cast<CFileLockDialog*>(d)->m_editKey->setFocus();
+                                ModalDriver::SendKey(d, Qt::Key_Escape);
+                            }},
+                    Closing{"CloseBox", ModalDriver::CloseBox},
+                    Closing{"ExitClicked",
+                            [](QWidget* d) { ModalDriver::ClickButton(d, QStringLiteral("Exit")); }},
+                    Closing{"EnterOnExit",
+                            [](QWidget* d) {
+                                static_cast<CDialog*>(d)->GetDlgItem(IDCANCEL)->setFocus();
+                                ModalDriver::SendKey(d, Qt::Key_Return);
+                            }},
+                    Closing{"SpaceOnExit",
+                            [](QWidget* d) {
+                                static_cast<CDialog*>(d)->GetDlgItem(IDCANCEL)->setFocus();
+                                ModalDriver::SendKey(d, Qt::Key_Space);
+                            }}),
     [](const testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
 
 // ---- The About entry ------------------------------------------------------
@@ -342,7 +349,7 @@ TEST(AboutCommand, IgnoresTheLowFourBits)
     const struct {
         unsigned id;
         bool about;
-    } cases[] = {{0x0010, true}, {0x0011, true}, {0x0018, true}, {0x001F, true}, {0x0000, false},
+    } cases[] = {{0x0010, true},  {0x0011, true},  {0x0018, true},  {0x001F, true},  {0x0000, false},
                  {0x000F, false}, {0x0020, false}, {0x0110, false}, {0xF060, false}, {0xF010, false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsAboutCommand(c.id), c.about) << std::hex << c.id;

@@ -9,8 +9,7 @@
 namespace {
 
 class DefaultKeyTest : public ConfigFixture
-{
-};
+{};
 
 } // namespace
 
@@ -36,9 +35,9 @@ TEST_F(DefaultKeyTest, FillsTheFieldAsItIsAndTheKeyRuleRuns)
         {"secret12", "secret12", true},
         {"short", "short", false},
         {"muchtoolongkey", "muchtoolongkey", false},
-        {"", "", false},                  // the empty field runs the key rule too
+        {"", "", false},                    // the empty field runs the key rule too
         {"\"a,b c,de\"", "a,b c,de", true}, // quoted
-        {"a,b,c,de", "a,b,c,de", true},   // unquoted commas are still one key
+        {"a,b,c,de", "a,b,c,de", true},     // unquoted commas are still one key
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
