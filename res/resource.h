@@ -1,15 +1,16 @@
 #pragma once
 
-// Numbers of the program's resources and controls.
-inline constexpr int IDD_ABOUT = 100;      // About box
-inline constexpr int IDS_ABOUT_MENU = 101; // "&About Quorvel..."
-inline constexpr int IDD_MAIN = 102;       // main dialog
-inline constexpr int IDI_MAIN = 128;       // program icon
+// Numbers of the program's resources and controls. Macros, so that the
+// Windows resource compiler reads this file too (res/Quorvel.rc).
+#define IDD_ABOUT 100      // About box
+#define IDS_ABOUT_MENU 101 // "&About Quorvel..."
+#define IDD_MAIN 102       // main dialog
+#define IDI_MAIN 128       // program icon
 
-inline constexpr int IDC_KEY = 1000;
-inline constexpr int IDC_ENCRYPT = 1001;
-inline constexpr int IDC_DECRYPT = 1002;
-inline constexpr int IDC_HELPBTN = 1003;
+#define IDC_KEY 1000
+#define IDC_ENCRYPT 1001
+#define IDC_DECRYPT 1002
+#define IDC_HELPBTN 1003
 
 // Window-menu command that opens the About box.
-inline constexpr unsigned IDM_ABOUT = 0x0010;
+#define IDM_ABOUT 0x0010

@@ -1,0 +1,155 @@
+// Encrypt and Decrypt through the buttons on real files: the chooser behind
+// its seam (CFileLockDialog::m_chooseFiles), the boxes real, answered by a
+// WindowDriver.
+#include "WinFixture.h"
+#include "WinTestFiles.h"
+
+#include "core/FileLock.h"
+#include "core/win/Utf16.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Plain(const std::string& name)
+{
+    return "0123456789:" + name + ":plain video data";
+}
+
+class BatchTest : public MainDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainDialogFixture::SetUp();
+        SetKey(L"Abcdefgh");
+    }
+
+    std::string MakePlain(const std::string& name)
+    {
+        const std::string path = m_dir / name;
+        WriteFile(path, Plain(name));
+        return path;
+    }
+
+    // The chooser's seam: the user picks paths the first time; Cancel after.
+    void ChooseOnce(std::vector<std::string> paths)
+    {
+        m_dialog->m_chooseFiles = [this, paths](HWND owner) {
+            EXPECT_EQ(owner, m_dialog->m_hWnd);
+            return ++m_choosers == 1 ? paths : std::vector<std::string>();
+        };
+    }
+
+    // Clicks a button and answers every box with OK; returns what they showed.
+    std::vector<WindowSeen> ClickAndAnswer(int id)
+    {
+        std::vector<WindowSeen> seen;
+        {
+            WindowDriver driver(WindowDriver::RecordAndOk(seen));
+            Click(id);
+        }
+        return seen;
+    }
+
+    TempDir m_dir;
+    int m_choosers = 0;
+};
+
+} // namespace
+
+TEST_F(BatchTest, EncryptThenDecryptRestoresEveryChosenFile)
+{
+    const std::vector<std::string> paths = {MakePlain("b.mkv"), MakePlain("a.avi"),
+                                            MakePlain("vid\xc3\xa9o \xe4\xb8\xad.mp4")};
+    ChooseOnce(paths);
+    EXPECT_TRUE(ClickAndAnswer(IDC_ENCRYPT).empty());
+    for (const std::string& path : paths)
+        EXPECT_EQ(ReadFile(path), Locked(Plain(path.substr(m_dir.Path().size() + 1)), "Abcdefgh")) << path;
+
+    m_choosers = 0;
+    EXPECT_TRUE(ClickAndAnswer(IDC_DECRYPT).empty());
+    for (const std::string& path : paths)
+        EXPECT_EQ(ReadFile(path), Plain(path.substr(m_dir.Path().size() + 1))) << path;
+    EXPECT_EQ(TextOf(Item(IDC_KEY)), L"Abcdefgh");
+}
+
+TEST_F(BatchTest, CancelTouchesNothing)
+{
+    const std::string path = MakePlain("a.avi");
+    m_dialog->m_chooseFiles = [this](HWND) {
+        ++m_choosers;
+        return std::vector<std::string>();
+    };
+    EXPECT_TRUE(ClickAndAnswer(IDC_ENCRYPT).empty());
+    EXPECT_EQ(m_choosers, 1);
+    EXPECT_EQ(ReadFile(path), Plain("a.avi"));
+}
+
+TEST_F(BatchTest, AWrongKeyShowsInvalidKeyForThatFileAndTheBatchGoesOn)
+{
+    const std::vector<std::string> paths = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
+    EncryptFile(paths[0], "Qwertyui");
+    EncryptFile(paths[1], "Abcdefgh");
+    EncryptFile(paths[2], "Qwertyui");
+    ChooseOnce(paths);
+
+    const std::vector<WindowSeen> boxes = ClickAndAnswer(IDC_DECRYPT);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const WindowSeen& box : boxes) {
+        EXPECT_EQ(box.caption, L"win_tests");
+        EXPECT_EQ(box.text, L"Invalid key");
+        EXPECT_EQ(box.icon, WindowSeen::Icon::exclamation);
+        EXPECT_EQ(box.owner, m_dialog->m_hWnd);
+        EXPECT_FALSE(box.ownerEnabled);
+        EXPECT_FALSE(box.topmost);
+    }
+    EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Qwertyui"));
+    EXPECT_EQ(ReadFile(paths[1]), Plain("2.avi"));
+    EXPECT_EQ(ReadFile(paths[2]), Locked(Plain("3.avi"), "Qwertyui"));
+}
+
+// A read-only file: the access-denied text naming it, the stop icon; the
+// batch ends there and the dialog stays open.
+TEST_F(BatchTest, AFileErrorEndsTheBatchWithOneBox)
+{
+    const std::vector<std::string> paths = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
+    SetReadOnly(paths[1], true);
+    ChooseOnce(paths);
+
+    const std::vector<WindowSeen> boxes = ClickAndAnswer(IDC_ENCRYPT);
+    SetReadOnly(paths[1], false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"win_tests");
+    EXPECT_EQ(boxes[0].text, L"Access to " + Widen(paths[1]).value() + L" was denied.");
+    EXPECT_EQ(boxes[0].icon, WindowSeen::Icon::stop);
+    EXPECT_EQ(boxes[0].owner, m_dialog->m_hWnd);
+    EXPECT_FALSE(boxes[0].topmost);
+    EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(paths[1]), Plain("2.avi"));
+    EXPECT_EQ(ReadFile(paths[2]), Plain("3.avi"));
+    EXPECT_TRUE(IsWindow(m_dialog->m_hWnd));
+    EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd));
+}
+
+TEST_F(BatchTest, AFileThatIsGoneIsPassedOverQuietly)
+{
+    const std::vector<std::string> paths = {MakePlain("1.avi"), m_dir / "gone.avi", MakePlain("3.avi")};
+    ChooseOnce(paths);
+    EXPECT_TRUE(ClickAndAnswer(IDC_ENCRYPT).empty());
+    EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(paths[2]), Locked(Plain("3.avi"), "Abcdefgh"));
+}
+
+TEST_F(BatchTest, OutOfMemoryIsReportedInASystemModalBox)
+{
+    m_dialog->m_chooseFiles = [](HWND) -> std::vector<std::string> { throw std::bad_alloc(); };
+    const std::vector<WindowSeen> boxes = ClickAndAnswer(IDC_DECRYPT);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Out of memory.");
+    EXPECT_EQ(boxes[0].icon, WindowSeen::Icon::exclamation);
+    EXPECT_TRUE(boxes[0].topmost);
+    EXPECT_TRUE(IsWindow(m_dialog->m_hWnd));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <windows.h>
+
+// A dialog made from a numbered template of the program's resources. It runs
+// modally in a message loop of its own, as the dialog framework's dialogs do,
+// so that F1 (without Shift, Ctrl or Alt) becomes the application's Help
+// command; every message it handles passes through the failure guard
+// (win/FailureGuard.h). Derived classes handle what they need of the rest.
+class CDialog
+{
+public:
+    explicit CDialog(int templateId, HWND parent = nullptr);
+    virtual ~CDialog();
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
+
+    // Creates the window, runs it until it closes and returns the closing
+    // command's number; -1, without showing anything, when the window cannot
+    // be created. The owner (the parent given, else the most recently active
+    // window of the application's main window) is disabled meanwhile, and
+    // active again afterwards.
+    INT_PTR DoModal();
+
+    // Creates the window from the template, owned by owner, and centres it,
+    // without running it: DoModal's first step, and for tests that drive a
+    // dialog by its messages. False when the template cannot be used.
+    bool Create(HWND owner);
+
+    // Ends the modal run with result; destroys a window that Create made
+    // without a modal run.
+    void EndDialog(INT_PTR result);
+
+    int GetTemplateId() const { return m_templateId; }
+    HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
+
+    // The innermost dialog running modally, or nullptr.
+    static CDialog* RunningDialog();
+
+    HWND m_hWnd = nullptr;
+
+protected:
+    // WM_INITDIALOG; returns whether the system should give the focus to the
+    // first tab stop.
+    virtual BOOL OnInitDialog();
+    // WM_COMMAND; returns whether it was handled. IDOK and IDCANCEL close the
+    // dialog (OnOK, OnCancel); ID_HELP goes to the application object.
+    virtual bool OnCommand(WORD id, WORD code, HWND control);
+    // Every other message; returns whether it was handled, with its result.
+    virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
+    virtual void OnOK();
+    virtual void OnCancel();
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool PreTranslateMessage(const MSG& message);
+    void CentreWindow();
+
+    int m_templateId;
+    HWND m_parent;
+    bool m_modal = false;
+    bool m_running = false;
+    INT_PTR m_result = -1;
+    CDialog* m_outer = nullptr; // the dialog running modally when this one began
+};
