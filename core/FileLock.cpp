@@ -1,8 +1,10 @@
 #include "core/FileLock.h"
 
-#include "core/File.h"
 #include "core/FileException.h"
 #include "core/KeyBlock.h"
+
+// The platform's file layer (core/posix or core/win, chosen by the build).
+#include "File.h"
 
 #include <algorithm>
 #include <cstdint>

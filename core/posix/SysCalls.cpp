@@ -1,4 +1,4 @@
-#include "core/SysCalls.h"
+#include "SysCalls.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
