@@ -35,6 +35,13 @@ void EncryptFile(const std::string& path, std::string_view key, const SysCalls& 
         ThrowPastEnd(path);
 
     const KeyBlock block = MakeKeyBlock(key);
+    if (length == 0) {
+        // An empty file's locked form is the key block alone: written in
+        // one go, the file is only ever empty or locked.
+        file.Write(block.data(), block.size());
+        file.Close();
+        return;
+    }
     try {
         file.Seek(0, CFile::end);
         file.Write(header.data(), header.size());

@@ -1,3 +1,5 @@
+// The file helpers of the tests on POSIX systems.
+
 #include "TestFiles.h"
 
 #include <fcntl.h>
@@ -110,20 +112,15 @@ void WriteAt(const std::string& path, std::uint64_t offset, std::string_view byt
     ::close(fd);
 }
 
-std::string Locked(std::string_view plain, std::string_view key)
+std::optional<std::string> ResizeFile(const std::string& path, std::uint64_t size)
 {
-    std::string block(key.substr(0, 8));
-    block.resize(8, '\0');
-    return block + std::string(plain.substr(8)) + std::string(plain.substr(0, 8));
-}
-
-std::string Pattern(std::size_t length, char seed)
-{
-    std::string bytes(length, '\0');
-    unsigned value = static_cast<unsigned char>(seed);
-    for (char& byte : bytes) {
-        value = value * 1103515245u + 12345u;
-        byte = static_cast<char>(value >> 16);
-    }
-    return bytes;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string("open: ") + std::strerror(errno);
+    const int result = ::ftruncate(fd, static_cast<off_t>(size));
+    const int error = errno;
+    ::close(fd);
+    if (result != 0)
+        return std::string("ftruncate: ") + std::strerror(error);
+    return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SysCalls.h"
+#include "SysCalls.h"
 
 #include <cstddef>
 #include <functional>
