@@ -1,11 +1,12 @@
-# Installed files besides the two programs (their rules are in app/ and cli/),
-# and the Debian package made from the same install tree by `cpack -G DEB`.
+# The installed files besides the two programs (their rules are in app/ and
+# cli/) are made in res/; here the Debian package is made from the same
+# install tree by `cpack -G DEB` (tools/check-package runs lintian on it).
 
-install(FILES res/quorvel-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-if(QUORVEL_GUI)
-    install(FILES res/quorvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES res/quorvel.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps)
-endif()
+add_subdirectory(res)
+
+# The same permissions whatever the umask of the one who builds.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Tarnwell")
@@ -28,24 +29,19 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarnwell.example/")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
 # The dependencies come from the binaries themselves through dpkg-shlibdeps
-# (dpkg-dev and file, which tools/setup installs); without those tools, the
-# libraries of Debian 12 are named by hand.
-find_program(QUORVEL_DPKG_SHLIBDEPS dpkg-shlibdeps)
-find_program(QUORVEL_FILE file)
-if(QUORVEL_DPKG_SHLIBDEPS AND QUORVEL_FILE)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    if(QUORVEL_GUI)
-        # Loaded at run time, so invisible to dpkg-shlibdeps: the platform
-        # plugins (X11, Wayland) without which no window opens.
-        set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-    endif()
-else()
-    set(_depends "libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1 (>= 3.0)")
-    if(QUORVEL_GUI)
-        string(APPEND _depends ", libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins")
-    endif()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_depends}")
+# (dpkg-dev and file, which tools/setup installs), and from nothing else; the
+# project config refuses to make the package without them. Qt's X11 and
+# Wayland platform plugins come with libqt6gui6.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
+if(QUORVEL_GUI)
+    # The desktop's own file chooser and look on GTK desktops (GNOME, Xfce,
+    # MATE, Cinnamon); without it Qt's own chooser serves.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme")
 endif()
 
 include(CPack)
