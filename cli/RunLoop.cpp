@@ -1,5 +1,6 @@
 #include "cli/RunLoop.h"
 
+#include "cli/Output.h"
 #include "cli/Usage.h"
 #include "core/FileException.h"
 #include "core/FileLock.h"
@@ -19,8 +20,8 @@ namespace {
 void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
 {
     for (std::string_view part : parts)
-        std::fwrite(part.data(), 1, part.size(), stream);
-    std::fputc('\n', stream);
+        WriteText(stream, part);
+    WriteText(stream, "\n");
     std::fflush(stream);
 }
 

@@ -1,4 +1,4 @@
-#include "cli/TerminalPrompt.h"
+#include "cli/posix/TerminalPrompt.h"
 
 #include <fcntl.h>
 #include <unistd.h>
