@@ -1,12 +1,10 @@
 #include "app/FailureGuard.h"
 
 #include "app/MessageBox.h"
-#include "core/FileException.h"
+#include "core/FailureText.h"
 #include "core/Messages.h"
 
 #include <QString>
-
-#include <new>
 
 namespace {
 
@@ -19,16 +17,20 @@ QString Text(std::string_view text)
 
 void ProcessWndProcException(std::exception_ptr failure, CommandSource source)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CFileException& error) {
-        AfxMessageBox(Text(error.GetErrorMessage()), MB_ICONSTOP);
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(Text(Messages::kOutOfMemory), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
-    } catch (...) {
+    const FailureDescription description = DescribeFailure(failure);
+    switch (description.kind) {
+    case FailureKind::fileError:
+        AfxMessageBox(Text(description.text), MB_ICONSTOP);
+        return;
+    case FailureKind::outOfMemory:
+        AfxMessageBox(Text(description.text), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        return;
+    case FailureKind::other:
+        // No text of its own: the prompt of the command's source.
         AfxMessageBox(Text(source == CommandSource::Control ? Messages::kInternalError
                                                             : Messages::kCommandFailed),
                       MB_ICONSTOP);
+        return;
     }
 }
 

@@ -9,16 +9,17 @@
 // which goes first, so that drift of the machine hits them alike; figures are
 // medians.
 
+#include "bench/BenchFiles.h"
 #include "bench/Floor.h"
 #include "bench/Stats.h"
-#include "bench/TestFiles.h"
 #include "bench/Where.h"
 #include "core/FileLock.h"
+#include "core/KeyBlock.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,9 +41,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kKey = "benchkey";
+static_assert(kKey.size() == kKeyLength, "encrypt takes only a whole key");
 
-struct Options
-{
+struct Options {
     std::string dir = "/var/tmp";
     std::string cli;
     unsigned files = 200;
@@ -54,7 +55,8 @@ struct Options
 
 [[noreturn]] void Usage(const std::string& message)
 {
-    std::fprintf(stderr, "quorvel-bench: %s\n"
+    std::fprintf(stderr,
+                 "quorvel-bench: %s\n"
                  "usage: quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]\n"
                  "                     [--size-rounds N] [--batch N] [--batch-rounds N]\n",
                  message.c_str());
@@ -76,14 +78,22 @@ Options ParseOptions(int argc, char** argv)
                 Usage("option " + name + " needs a count from 1 to 1000000");
             return static_cast<unsigned>(n);
         };
-        if (name == "--dir") options.dir = value;
-        else if (name == "--cli") options.cli = value;
-        else if (name == "--files") options.files = count();
-        else if (name == "--rounds") options.rounds = count();
-        else if (name == "--size-rounds") options.sizeRounds = count();
-        else if (name == "--batch") options.batch = count();
-        else if (name == "--batch-rounds") options.batchRounds = count();
-        else Usage("unknown option " + name);
+        if (name == "--dir")
+            options.dir = value;
+        else if (name == "--cli")
+            options.cli = value;
+        else if (name == "--files")
+            options.files = count();
+        else if (name == "--rounds")
+            options.rounds = count();
+        else if (name == "--size-rounds")
+            options.sizeRounds = count();
+        else if (name == "--batch")
+            options.batch = count();
+        else if (name == "--batch-rounds")
+            options.batchRounds = count();
+        else
+            Usage("unknown option " + name);
     }
     return options;
 }
@@ -122,16 +132,17 @@ std::string Machine()
             break;
         }
     }
-    utsname names {};
+    utsname names{};
     ::uname(&names);
-    return cpu + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores, "
-        + names.sysname + " " + names.release;
+    return cpu + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores, " + names.sysname + " "
+        + names.release;
 }
 
 void RealLockUnlock(const std::string& path)
 {
     EncryptFile(path, kKey);
-    DecryptFile(path, kKey, [&] { throw std::runtime_error("key refused: " + path); });
+    if (DecryptFile(path, kKey) == DecryptResult::invalidKey)
+        throw std::runtime_error("key refused: " + path);
 }
 
 void FloorLockUnlock(const std::string& path)
@@ -144,7 +155,13 @@ void FloorLockUnlock(const std::string& path)
 // Runs a and b once each, the one or the other first.
 void Interleaved(unsigned turn, const std::function<void()>& a, const std::function<void()>& b)
 {
-    if (turn % 2 == 0) { a(); b(); } else { b(); a(); }
+    if (turn % 2 == 0) {
+        a();
+        b();
+    } else {
+        b();
+        a();
+    }
 }
 
 std::string Ms(double seconds)
@@ -154,7 +171,10 @@ std::string Ms(double seconds)
     return text;
 }
 
-const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
+const char* Verdict(bool met)
+{
+    return met ? "met" : "NOT MET";
+}
 
 // The cost per file against the floor, on the same files. Their sizes are
 // 64 KiB and a few hundred bytes: never a whole number of blocks, so the
@@ -166,7 +186,7 @@ bool PerFile(const Options& options, const std::string& dir)
     for (unsigned i = 0; i < options.files; ++i) {
         paths.push_back(dir + "/file" + std::to_string(i));
         sizes.push_back(64 * 1024 + 100 + (i * 37) % 3000);
-        MakeTestFile(paths.back(), i, sizes.back());
+        MakeBenchFile(paths.back(), i, sizes.back());
     }
     for (const auto& path : paths) { // first writes allocate; not measured
         RealLockUnlock(path);
@@ -175,14 +195,15 @@ bool PerFile(const Options& options, const std::string& dir)
     std::vector<double> real, floor;
     for (unsigned round = 0; round < options.rounds; ++round)
         for (unsigned i = 0; i < paths.size(); ++i)
-            Interleaved(round + i,
-                        [&] { real.push_back(TimeIt([&] { RealLockUnlock(paths[i]); })); },
-                        [&] { floor.push_back(TimeIt([&] { FloorLockUnlock(paths[i]); })); });
+            Interleaved(
+                round + i, [&] { real.push_back(TimeIt([&] { RealLockUnlock(paths[i]); })); },
+                [&] { floor.push_back(TimeIt([&] { FloorLockUnlock(paths[i]); })); });
     for (unsigned i = 0; i < paths.size(); ++i)
-        CheckTestFile(paths[i], i, sizes[i]);
+        CheckBenchFile(paths[i], i, sizes[i]);
 
     const double ratio = Median(real) / Median(floor);
-    std::printf("\nPer file, lock + unlock (%u files of 64 KiB + 100..3100 bytes, %u rounds, %zu samples each):\n",
+    std::printf("\nPer file, lock + unlock (%u files of 64 KiB + 100..3100 bytes, %u rounds, "
+                "%zu samples each):\n",
                 options.files, options.rounds, real.size());
     std::printf("  EncryptFile + DecryptFile   %s\n", Ms(Median(real)).c_str());
     std::printf("  floor: bare system calls    %s\n", Ms(Median(floor)).c_str());
@@ -198,8 +219,8 @@ bool BySize(const Options& options, const std::string& dir)
     constexpr std::size_t kSmall = 1024;
     constexpr std::uint64_t kHuge = (5ULL << 30) + kSmall;
     const std::string small = dir + "/small", huge = dir + "/huge";
-    MakeTestFile(small, 1, kSmall);
-    MakeTestFile(huge, 2, kSmall, kHuge);
+    MakeBenchFile(small, 1, kSmall);
+    MakeBenchFile(huge, 2, kSmall, kHuge);
     for (const auto& path : {small, huge}) { // first writes allocate; not measured
         RealLockUnlock(path);
         FloorLockUnlock(path);
@@ -207,15 +228,15 @@ bool BySize(const Options& options, const std::string& dir)
 
     std::vector<double> smallTimes, hugeTimes, smallFloor, hugeFloor;
     for (unsigned round = 0; round < options.sizeRounds; ++round) {
-        Interleaved(round,
-                    [&] { smallTimes.push_back(TimeIt([&] { RealLockUnlock(small); })); },
-                    [&] { hugeTimes.push_back(TimeIt([&] { RealLockUnlock(huge); })); });
-        Interleaved(round,
-                    [&] { smallFloor.push_back(TimeIt([&] { FloorLockUnlock(small); })); },
-                    [&] { hugeFloor.push_back(TimeIt([&] { FloorLockUnlock(huge); })); });
+        Interleaved(
+            round, [&] { smallTimes.push_back(TimeIt([&] { RealLockUnlock(small); })); },
+            [&] { hugeTimes.push_back(TimeIt([&] { RealLockUnlock(huge); })); });
+        Interleaved(
+            round, [&] { smallFloor.push_back(TimeIt([&] { FloorLockUnlock(small); })); },
+            [&] { hugeFloor.push_back(TimeIt([&] { FloorLockUnlock(huge); })); });
     }
-    CheckTestFile(small, 1, kSmall);
-    CheckTestFile(huge, 2, kSmall, kHuge);
+    CheckBenchFile(small, 1, kSmall);
+    CheckBenchFile(huge, 2, kSmall, kHuge);
 
     const double difference = Median(hugeTimes) / Median(smallTimes) - 1;
     std::printf("\nBy size, lock + unlock (%u rounds):\n", options.sizeRounds);
@@ -229,8 +250,8 @@ bool BySize(const Options& options, const std::string& dir)
 }
 
 // Runs the command-line program on all files and waits for it.
-void RunCli(const std::string& cli, const char* command, const std::string& keyFile,
-            const std::vector<std::string>& paths)
+void RunCliOnFiles(const std::string& cli, const char* command, const std::string& keyFile,
+                   const std::vector<std::string>& paths)
 {
     std::vector<std::string> args = {cli, command, "--key-file", keyFile, "--"};
     args.insert(args.end(), paths.begin(), paths.end());
@@ -267,7 +288,7 @@ void Batch(const Options& options, const std::string& dir)
     std::vector<std::string> paths;
     for (unsigned i = 0; i < options.batch; ++i) {
         paths.push_back(folder + "/f" + std::to_string(i));
-        MakeTestFile(paths.back(), i, kSize);
+        MakeBenchFile(paths.back(), i, kSize);
     }
     const KeyBlock block = MakeKeyBlock(kKey);
     for (const auto& path : paths) { // first writes allocate; not measured
@@ -276,28 +297,39 @@ void Batch(const Options& options, const std::string& dir)
     }
     std::vector<double> cliLock, cliUnlock, floorLock, floorUnlock;
     for (unsigned round = 0; round < options.batchRounds; ++round) {
-        Interleaved(round,
-                    [&] {
-                        cliLock.push_back(TimeIt([&] { RunCli(options.cli, "encrypt", keyFile, paths); }));
-                        cliUnlock.push_back(TimeIt([&] { RunCli(options.cli, "decrypt", keyFile, paths); }));
-                    },
-                    [&] {
-                        floorLock.push_back(TimeIt([&] { for (auto& p : paths) FloorEncrypt(p, block); }));
-                        floorUnlock.push_back(TimeIt([&] { for (auto& p : paths) FloorDecrypt(p, block); }));
-                    });
+        Interleaved(
+            round,
+            [&] {
+                cliLock.push_back(TimeIt([&] { RunCliOnFiles(options.cli, "encrypt", keyFile, paths); }));
+                cliUnlock.push_back(TimeIt([&] { RunCliOnFiles(options.cli, "decrypt", keyFile, paths); }));
+            },
+            [&] {
+                floorLock.push_back(TimeIt([&] {
+                    for (auto& p : paths)
+                        FloorEncrypt(p, block);
+                }));
+                floorUnlock.push_back(TimeIt([&] {
+                    for (auto& p : paths)
+                        FloorDecrypt(p, block);
+                }));
+            });
     }
     for (unsigned i = 0; i < paths.size(); ++i)
-        CheckTestFile(paths[i], i, kSize);
+        CheckBenchFile(paths[i], i, kSize);
 
     const double n = options.batch;
     const double cliTotal = Median(cliLock) + Median(cliUnlock);
     const double floorTotal = Median(floorLock) + Median(floorUnlock);
-    std::printf("\nBatch of %u files of 1 KiB through %s (%u rounds):\n", options.batch,
-                options.cli.c_str(), options.batchRounds);
-    std::printf("  quorvel-cli encrypt   %8.3f s  (%s per file)\n", Median(cliLock), Ms(Median(cliLock) / n).c_str());
-    std::printf("  quorvel-cli decrypt   %8.3f s  (%s per file)\n", Median(cliUnlock), Ms(Median(cliUnlock) / n).c_str());
-    std::printf("  floor, lock           %8.3f s  (%s per file)\n", Median(floorLock), Ms(Median(floorLock) / n).c_str());
-    std::printf("  floor, unlock         %8.3f s  (%s per file)\n", Median(floorUnlock), Ms(Median(floorUnlock) / n).c_str());
+    std::printf("\nBatch of %u files of 1 KiB through %s (%u rounds):\n", options.batch, options.cli.c_str(),
+                options.batchRounds);
+    std::printf("  quorvel-cli encrypt   %8.3f s  (%s per file)\n", Median(cliLock),
+                Ms(Median(cliLock) / n).c_str());
+    std::printf("  quorvel-cli decrypt   %8.3f s  (%s per file)\n", Median(cliUnlock),
+                Ms(Median(cliUnlock) / n).c_str());
+    std::printf("  floor, lock           %8.3f s  (%s per file)\n", Median(floorLock),
+                Ms(Median(floorLock) / n).c_str());
+    std::printf("  floor, unlock         %8.3f s  (%s per file)\n", Median(floorUnlock),
+                Ms(Median(floorUnlock) / n).c_str());
     std::printf("  ratio, lock + unlock: %.3f\n", cliTotal / floorTotal);
 }
 

@@ -1,5 +1,7 @@
 #include "cli/Arguments.h"
 
+#include "cli/Usage.h"
+
 #include <string_view>
 
 namespace cli {
@@ -9,20 +11,14 @@ namespace {
 constexpr std::string_view kKeyFileLong = "--key-file";
 constexpr std::string_view kVerboseLong = "--verbose";
 
-std::string Quoted(std::string_view text)
-{
-    return "'" + std::string(text) + "'";
-}
-
 UsageError MissingKeyFile(std::string_view option)
 {
     return {"option " + Quoted(option) + " needs a file name"};
 }
 
 // Parses one long option at args[i]; may consume args[i + 1] as its value.
-std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args,
-                                          std::size_t& i, RunRequest& request,
-                                          std::optional<ParsedArguments>& early)
+std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args, std::size_t& i,
+                                          RunRequest& request, std::optional<ParsedArguments>& early)
 {
     const std::string_view arg = args[i];
     const std::size_t equals = arg.find('=');
@@ -58,8 +54,8 @@ std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args,
 }
 
 // Parses a bundle of short options at args[i] ("-v", "-vk FILE", "-kFILE").
-std::optional<UsageError> ParseShortOptions(const std::vector<std::string>& args,
-                                            std::size_t& i, RunRequest& request)
+std::optional<UsageError> ParseShortOptions(const std::vector<std::string>& args, std::size_t& i,
+                                            RunRequest& request)
 {
     const std::string_view arg = args[i];
     for (std::size_t j = 1; j < arg.size(); ++j) {
@@ -107,13 +103,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
         std::optional<ParsedArguments> ignored;
         std::size_t i = 0;
         RunRequest scratch;
-        const std::optional<UsageError> error = first[1] == '-'
-            ? ParseLongOption(args, i, scratch, ignored)
-            : ParseShortOptions(args, i, scratch);
+        const std::optional<UsageError> error = first[1] == '-' ? ParseLongOption(args, i, scratch, ignored)
+                                                                : ParseShortOptions(args, i, scratch);
         if (error)
             return *error;
-        return UsageError{"missing command: the command (encrypt or decrypt) "
-                          "comes before " + Quoted(first)};
+        return UsageError{"missing command: the command (encrypt or decrypt) comes before " + Quoted(first)};
     } else {
         return UsageError{"unknown command " + Quoted(first) + ": use encrypt or decrypt"};
     }
@@ -130,9 +124,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
             continue;
         }
         std::optional<ParsedArguments> early;
-        const std::optional<UsageError> error = arg[1] == '-'
-            ? ParseLongOption(args, i, request, early)
-            : ParseShortOptions(args, i, request);
+        const std::optional<UsageError> error =
+            arg[1] == '-' ? ParseLongOption(args, i, request, early) : ParseShortOptions(args, i, request);
         if (error)
             return *error;
         if (early)

@@ -10,8 +10,7 @@ namespace cli {
 enum class Command { encrypt, decrypt };
 
 // A command to run on files: quorvel-cli COMMAND [OPTIONS] [--] FILE...
-struct RunRequest
-{
+struct RunRequest {
     Command command = Command::encrypt;
     // Where the key comes from: a file, "-" for standard input, or nothing
     // for a prompt at the terminal.
@@ -25,8 +24,7 @@ struct VersionRequest {};
 
 // The command line cannot be used. The message names what is wrong; the
 // hint says whether pointing at --help is worth it.
-struct UsageError
-{
+struct UsageError {
     std::string message;
     bool showHint = true;
 };

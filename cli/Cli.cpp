@@ -60,8 +60,7 @@ int RunCli(const std::vector<std::string>& args)
     // A reader of -v output that goes away must not stop the files that are
     // still to do: writing to it then fails quietly instead.
     IgnoreClosedOutput();
-    return ProcessFiles(request.command, std::get<std::string>(key), request.files,
-                        request.verbose);
+    return ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose);
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 
 #include "cli/KeySources.h"
 #include "cli/KeyText.h"
+#include "cli/Usage.h"
 
 #include <memory>
 #include <optional>
@@ -9,11 +10,6 @@
 namespace cli {
 
 namespace {
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
 
 std::variant<KeyText, UsageError> ReadKeySource(const std::string& keyFile)
 {

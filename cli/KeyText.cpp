@@ -9,7 +9,7 @@ namespace cli {
 
 void KeyText::Append(char byte)
 {
-    if (head.size() < kKeptBytes)
+    if (head.size() < kKeyLength)
         head += byte;
     ++length;
     hasZero = hasZero || byte == '\0';
@@ -50,7 +50,7 @@ std::optional<std::string> KeyProblem(Command command, const KeyText& key)
 {
     if (key.hasZero)
         return "the key holds a zero byte";
-    if (command == Command::encrypt && key.length != KeyText::kKeptBytes)
+    if (command == Command::encrypt && key.length != kKeyLength)
         return "encrypt needs a key of exactly 8 bytes";
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/Arguments.h"
+#include "core/KeyBlock.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,12 +13,9 @@ namespace cli {
 // Only a key's first 8 bytes ever count, so only those are kept; the length
 // and whether a zero byte occurs anywhere in the line are kept as well, so
 // that a line of any size is judged in constant memory.
-struct KeyText
-{
-    static constexpr std::size_t kKeptBytes = 8;
-
-    std::string head;           // the first min(length, 8) bytes
-    std::uint64_t length = 0;   // bytes in the whole line
+struct KeyText {
+    std::string head;         // the first min(length, 8) bytes
+    std::uint64_t length = 0; // bytes in the whole line
     bool hasZero = false;
 
     void Append(char byte);

@@ -2,14 +2,13 @@
 
 #include "cli/Output.h"
 #include "cli/Usage.h"
-#include "core/FileException.h"
+#include "core/FailureText.h"
 #include "core/FileLock.h"
 #include "core/Messages.h"
 
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
-#include <new>
 
 namespace cli {
 
@@ -32,14 +31,7 @@ void ReportProblem(std::string_view path, std::string_view message)
 
 } // namespace
 
-std::string FailureText(const CFileException& error, std::string_view pathAsGiven)
-{
-    return Messages::FormatFileError(error.m_cause,
-                                     error.m_strFileName.empty() ? std::string_view() : pathAsGiven);
-}
-
-int ProcessFiles(Command command, std::string_view key,
-                 const std::vector<std::string>& files, bool verbose)
+int ProcessFiles(Command command, std::string_view key, const std::vector<std::string>& files, bool verbose)
 {
     int status = 0;
     for (const std::string& path : files) {
@@ -48,17 +40,10 @@ int ProcessFiles(Command command, std::string_view key,
             if (command == Command::encrypt)
                 EncryptFile(path, key);
             else
-                DecryptFile(path, key, [&refused] { refused = true; });
-        } catch (const CFileException& error) {
-            ReportProblem(path, FailureText(error, path));
-            status = 1;
-            continue;
-        } catch (const std::bad_alloc&) {
-            ReportProblem(path, Messages::kOutOfMemory);
-            status = 1;
-            continue;
-        } catch (const std::exception&) {
-            ReportProblem(path, Messages::FormatFileError(CFileException::genericException, path));
+                refused = DecryptFile(path, key) == DecryptResult::invalidKey;
+        } catch (...) {
+            // Named as the user gave it, also where the error carries the full path.
+            ReportProblem(path, DescribeFailure(std::current_exception(), path).text);
             status = 1;
             continue;
         }

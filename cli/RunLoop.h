@@ -6,19 +6,13 @@
 #include <string_view>
 #include <vector>
 
-class CFileException;
-
 namespace cli {
-
-// What a failed file reports: the cause's text with the path as the user
-// gave it for "%1", or "an unnamed file" when the error names no file.
-std::string FailureText(const CFileException& error, std::string_view pathAsGiven);
 
 // Locks or unlocks each file in order, every one of them even after another
 // failed. Reports each refusal or failure on standard error as
-// "quorvel-cli: PATH: MESSAGE" and, when verbose, each file done on standard
-// output. Returns the exit status: 0 when every file was done, else 1.
-int ProcessFiles(Command command, std::string_view key,
-                 const std::vector<std::string>& files, bool verbose);
+// "quorvel-cli: PATH: MESSAGE", with the file named as given, and, when
+// verbose, each file done on standard output. Returns the exit status: 0 when
+// every file was done, else 1.
+int ProcessFiles(Command command, std::string_view key, const std::vector<std::string>& files, bool verbose);
 
 } // namespace cli

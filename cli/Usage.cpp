@@ -54,4 +54,9 @@ std::string_view VersionText()
     return "quorvel-cli " QUORVEL_VERSION;
 }
 
+std::string Quoted(std::string_view text)
+{
+    return "'" + std::string(text) + "'";
+}
+
 } // namespace cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace cli {
@@ -11,5 +12,8 @@ std::string_view HelpText();
 
 // The text of --version, without its line ending.
 std::string_view VersionText();
+
+// A name or argument as the messages show it: in single quotes.
+std::string Quoted(std::string_view text);
 
 } // namespace cli

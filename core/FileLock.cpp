@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint64_t kBlockSize = std::tuple_size_v<KeyBlock>;
+constexpr std::uint64_t kBlockSize = kKeyLength;
 
 [[noreturn]] void ThrowPastEnd(const std::string& path)
 {
@@ -58,18 +58,16 @@ void EncryptFile(const std::string& path, std::string_view key, const SysCalls& 
     file.Close();
 }
 
-void DecryptFile(const std::string& path, std::string_view key,
-                 const InvalidKeyReport& reportInvalidKey, const SysCalls& sys)
+DecryptResult DecryptFile(const std::string& path, std::string_view key, const SysCalls& sys)
 {
     CFile file(sys);
     const std::uint64_t length = file.Open(path);
     KeyBlock stored{};
     file.Read(stored.data(), stored.size());
     if (!KeyMatches(key, stored)) {
-        // Release the file before anyone waits on the report.
+        // Released before the caller reports the wrong key and waits on the user.
         file.Close();
-        reportInvalidKey();
-        return;
+        return DecryptResult::invalidKey;
     }
     if (length < kBlockSize)
         ThrowPastEnd(path);
@@ -84,4 +82,5 @@ void DecryptFile(const std::string& path, std::string_view key,
     file.Flush();
     file.SetLength(length - kBlockSize);
     file.Close();
+    return DecryptResult::unlocked;
 }

@@ -4,7 +4,7 @@
 
 std::string_view KeyBytes(std::string_view key)
 {
-    key = key.substr(0, std::tuple_size_v<KeyBlock>);
+    key = key.substr(0, kKeyLength);
     return key.substr(0, key.find('\0'));
 }
 

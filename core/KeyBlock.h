@@ -1,10 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
+// The length of a key block, and so the most bytes of a key that count.
+inline constexpr std::size_t kKeyLength = 8;
+
 // The first 8 bytes of a locked file: the key's bytes, then zero bytes up to 8.
-using KeyBlock = std::array<char, 8>;
+using KeyBlock = std::array<char, kKeyLength>;
 
 // A key is at most its first 8 bytes, and ends at its first zero byte.
 std::string_view KeyBytes(std::string_view key);

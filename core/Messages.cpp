@@ -23,14 +23,16 @@ constexpr std::array<std::string_view, 15> kFileErrorTexts = {
     "Disk full while accessing %1.",
     "An attempt was made to access %1 past its end.",
 };
-} // namespace
 
+// The text of a cause, still holding "%1".
 std::string_view FileErrorFormat(int cause)
 {
     if (cause < 0 || cause >= static_cast<int>(kFileErrorTexts.size()))
         cause = 1;
     return kFileErrorTexts[static_cast<std::size_t>(cause)];
 }
+
+} // namespace
 
 std::string FormatFileError(int cause, std::string_view fileName)
 {

@@ -3,23 +3,24 @@
 #include <string>
 #include <string_view>
 
-// Every text the program shows the user, in one place, with the string
-// numbers under which the classic resource table knew them.
+// The texts of the file layer and the two operations: the text of each file
+// error cause, "an unnamed file", "Invalid key" and "Out of memory.", with
+// the string numbers under which the classic resource table knew them. The
+// fronts build their reports from these; texts of their own live with them.
 namespace Messages {
 
 inline constexpr std::string_view kInvalidKey = "Invalid key";
-inline constexpr std::string_view kUnnamedFile = "an unnamed file";          // 61446
-inline constexpr std::string_view kOutOfMemory = "Out of memory.";           // 61475
+inline constexpr std::string_view kUnnamedFile = "an unnamed file"; // 61446
+inline constexpr std::string_view kOutOfMemory = "Out of memory.";  // 61475
+
+// Texts of the desktop program's own reports, which belong with it.
 inline constexpr std::string_view kFailedToLaunchHelp = "Failed to launch help."; // 61703
 inline constexpr std::string_view kInternalError = "Internal application error."; // 61704
-inline constexpr std::string_view kCommandFailed = "Command failed.";        // 61705
+inline constexpr std::string_view kCommandFailed = "Command failed.";             // 61705
 
-// The text of a file error's cause (0 to 14), still holding "%1".
-// Causes outside that range get the generic text.
-std::string_view FileErrorFormat(int cause);
-
-// The text of a file error's cause with "%1" replaced by fileName, or by
-// "an unnamed file" when fileName is empty.
+// The text of a file error's cause (0 to 14) with "%1" replaced by fileName,
+// or by "an unnamed file" when fileName is empty. Causes outside that range
+// get the generic text.
 std::string FormatFileError(int cause, std::string_view fileName);
 
 } // namespace Messages

@@ -29,7 +29,8 @@ void CFileLockDialog::OnEncrypt()
 void CFileLockDialog::OnDecrypt()
 {
     RunBatch([](const std::string& path, const std::string& key) {
-        DecryptFile(path, key, ReportInvalidKey);
+        if (DecryptFile(path, key) == DecryptResult::invalidKey)
+            ReportInvalidKey();
     });
 }
 

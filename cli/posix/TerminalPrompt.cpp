@@ -32,7 +32,7 @@ extern "C" void RestoreTerminalAndRaise(int signal)
 
 void InstallHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = RestoreTerminalAndRaise;
     sigemptyset(&action.sa_mask);
     for (int signal : kRestoringSignals)

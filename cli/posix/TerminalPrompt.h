@@ -10,10 +10,9 @@
 
 namespace cli {
 
-// A terminal with echo switched off for as long as the object lives. The terminal's settings are restored when the object
-// goes, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program
-// meanwhile: the handler restores them and raises the signal again.
-// Only one may exist at a time.
+// A terminal with echo switched off for as long as the object lives. The terminal's settings are restored
+// when the object goes, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program meanwhile: the
+// handler restores them and raises the signal again. Only one may exist at a time.
 class TerminalPrompt
 {
 public:

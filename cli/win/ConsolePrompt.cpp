@@ -40,8 +40,8 @@ std::optional<std::string> AnsiKeyBytes(std::wstring_view typed)
         return Narrow(typed);
     const int size = static_cast<int>(typed.size());
     BOOL lost = FALSE;
-    const int length = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, typed.data(), size, nullptr, 0,
-                                             nullptr, &lost);
+    const int length =
+        ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, typed.data(), size, nullptr, 0, nullptr, &lost);
     if (length <= 0 || lost)
         return std::nullopt;
     std::string bytes(static_cast<std::size_t>(length), '\0');
@@ -63,8 +63,9 @@ ConsolePrompt::~ConsolePrompt()
 
 std::optional<std::string> ConsolePrompt::Open()
 {
-    const HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input =
+        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE)
         return WindowsError("cannot open the console to ask for the key");
     m_ownsInput = true;
@@ -86,7 +87,8 @@ std::optional<std::string> ConsolePrompt::Adopt(HANDLE input)
     m_echoOff = true;
 
     // Line input stays on (so does Ctrl+C); only the echo goes.
-    const DWORD quiet = (m_savedMode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~DWORD{ENABLE_ECHO_INPUT};
+    const DWORD quiet =
+        (m_savedMode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~DWORD{ENABLE_ECHO_INPUT};
     if (!::SetConsoleMode(m_input, quiet)) {
         const std::string why = WindowsError("cannot switch echo off on the console");
         Restore();

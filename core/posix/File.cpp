@@ -42,7 +42,7 @@ std::uint64_t CFile::Open(const std::string& path)
 
     // Look before opening: a device must never be opened for writing, and a
     // FIFO must never make us wait for a peer.
-    struct stat st {};
+    struct stat st = {};
     if (m_sys.Stat(path.c_str(), &st) != 0)
         CFileException::ThrowOsError(errno, path);
     if (!S_ISREG(st.st_mode))
@@ -84,7 +84,7 @@ std::uint64_t CFile::Open(const std::string& path)
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
 {
-    const int whence = from == begin ? SEEK_SET : from == current ? SEEK_CUR : SEEK_END;
+    const int whence = from == begin ? SEEK_SET : SEEK_END;
     const off_t position = m_sys.Lseek(m_fd, static_cast<off_t>(offset), whence);
     if (position < 0)
         CFileException::ThrowOsError(errno, std::string());

@@ -15,7 +15,7 @@
 class CFile
 {
 public:
-    enum SeekPosition { begin, current, end };
+    enum SeekPosition { begin, end };
 
     explicit CFile(const SysCalls& sys = SystemCalls());
     ~CFile();
@@ -41,7 +41,6 @@ public:
     void TrySetLength(std::uint64_t length) noexcept;
     void Close();
 
-    bool IsOpen() const { return m_fd >= 0; }
     // The file's full path: the path it was opened with, made absolute.
     std::string GetFilePath() const;
 

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+// clang-format off
 int SysCalls::Stat(const char* path, struct stat* st) const { return ::stat(path, st); }
 int SysCalls::Open(const char* path, int flags) const { return ::open(path, flags); }
 int SysCalls::Fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
@@ -14,6 +15,7 @@ ssize_t SysCalls::Write(int fd, const void* buffer, std::size_t count) const { r
 int SysCalls::Fdatasync(int fd) const { return ::fdatasync(fd); }
 int SysCalls::Ftruncate(int fd, off_t length) const { return ::ftruncate(fd, length); }
 int SysCalls::Close(int fd) const { return ::close(fd); }
+// clang-format on
 
 const SysCalls& SystemCalls()
 {

@@ -68,8 +68,8 @@ std::uint64_t CFile::Open(const std::string& path)
 
     // No sharing: fails while any other handle is open on the file, and
     // keeps every other open out until the file is closed.
-    const HANDLE handle = m_sys.CreateFileW(longForm->c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    const HANDLE handle = m_sys.CreateFileW(longForm->c_str(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE)
         ThrowLastError(path);
     m_handle = handle;
@@ -115,8 +115,8 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const DWORD chunk = static_cast<DWORD>(
-            std::min<std::size_t>(count - done, std::numeric_limits<DWORD>::max()));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(count - done, std::numeric_limits<DWORD>::max()));
         DWORD got = 0;
         if (!m_sys.ReadFile(m_handle, bytes + done, chunk, &got))
             ThrowLastError(GetFilePath());
@@ -129,8 +129,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
 
 void CFile::Write(const void* buffer, std::size_t count)
 {
-    const DWORD chunk = static_cast<DWORD>(
-        std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
     DWORD written = 0;
     if (!m_sys.WriteFile(m_handle, buffer, chunk, &written))
         ThrowLastError(GetFilePath());

@@ -28,8 +28,14 @@ void AppendUtf8(std::string& out, char32_t code)
     }
 }
 
-bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 } // namespace
 
@@ -71,8 +77,7 @@ std::optional<std::wstring> Widen(std::string_view text)
         } else {
             // A surrogate in its three-byte form stands for itself; a pair of
             // them would be a second spelling of a 4-byte character.
-            if (IsLowSurrogate(code) && !out.empty()
-                && IsHighSurrogate(static_cast<char32_t>(out.back())))
+            if (IsLowSurrogate(code) && !out.empty() && IsHighSurrogate(static_cast<char32_t>(out.back())))
                 return std::nullopt;
             out += static_cast<wchar_t>(code);
         }

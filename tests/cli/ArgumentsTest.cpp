@@ -9,8 +9,7 @@ using namespace cli;
 
 namespace {
 
-struct ParseCase
-{
+struct ParseCase {
     std::vector<std::string> args;
     Command command;
     std::optional<std::string> keyFile;
@@ -18,7 +17,8 @@ struct ParseCase
     std::vector<std::string> files;
 };
 
-class ParseRun : public testing::TestWithParam<ParseCase> {};
+class ParseRun : public testing::TestWithParam<ParseCase>
+{};
 
 TEST_P(ParseRun, ReadsCommandOptionsAndFiles)
 {
@@ -34,6 +34,7 @@ TEST_P(ParseRun, ReadsCommandOptionsAndFiles)
 
 using F = std::vector<std::string>;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ParseRun, testing::Values(
     ParseCase{{"encrypt", "a"}, Command::encrypt, {}, false, F{"a"}},
     ParseCase{{"decrypt", "-v", "a", "b"}, Command::decrypt, {}, true, F{"a", "b"}},
@@ -53,14 +54,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseRun, testing::Values(
     ParseCase{{"decrypt", "-"}, Command::decrypt, {}, false, F{"-"}},
     ParseCase{{"decrypt", "--", "-v", "--", "-k", "x", "--help"}, Command::decrypt, {}, false,
               F{"-v", "--", "-k", "x", "--help"}}));
+// clang-format on
 
-struct ErrorCase
-{
+struct ErrorCase {
     std::vector<std::string> args;
     std::string message;
 };
 
-class ParseError : public testing::TestWithParam<ErrorCase> {};
+class ParseError : public testing::TestWithParam<ErrorCase>
+{};
 
 TEST_P(ParseError, NamesTheProblemAndHintsAtHelp)
 {
@@ -71,6 +73,7 @@ TEST_P(ParseError, NamesTheProblemAndHintsAtHelp)
     EXPECT_TRUE(error->showHint);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ParseError, testing::Values(
     ErrorCase{{}, "missing command: encrypt or decrypt"},
     ErrorCase{{""}, "unknown command '': use encrypt or decrypt"},
@@ -90,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseError, testing::Values(
     ErrorCase{{"encrypt", "-vq", "a"}, "unknown option '-q'"},
     ErrorCase{{"encrypt"}, "no file given"},
     ErrorCase{{"decrypt", "-v", "-k", "k", "--"}, "no file given"}));
+// clang-format on
 
 TEST(ParseArguments, HelpAndVersionWinOverWhatFollows)
 {

@@ -26,7 +26,7 @@ protected:
     Outcome Run(const std::vector<std::string>& args,
                 const std::optional<std::string>& stdinData = std::nullopt)
     {
-        Outcome outcome = RunCli(args, m_dir.Path(), stdinData);
+        Outcome outcome = RunBuiltCli(args, m_dir.Path(), stdinData);
         // Whatever happened, the key must not show up in any output.
         for (const std::string& key : {kKey, kOtherKey}) {
             EXPECT_EQ(outcome.out.find(key), std::string::npos) << outcome.out;
@@ -43,17 +43,20 @@ protected:
 
 // --- usage errors: exit 2, a message on standard error, no file touched ---
 
-struct UsageCase
-{
+struct UsageCase {
     const char* name;
     std::vector<std::string> args;
     std::optional<std::string> stdinData;
-    std::string error;  // the whole of standard error
+    std::string error; // the whole of standard error
 };
 
-std::ostream& operator<<(std::ostream& os, const UsageCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const UsageCase& c)
+{
+    return os << c.name;
+}
 
-class CliUsageError : public CliRun, public testing::WithParamInterface<UsageCase> {};
+class CliUsageError : public CliRun, public testing::WithParamInterface<UsageCase>
+{};
 
 TEST_P(CliUsageError, ExitsWithTwoAndTouchesNoFile)
 {
@@ -73,6 +76,7 @@ TEST_P(CliUsageError, ExitsWithTwoAndTouchesNoFile)
     EXPECT_EQ(Read("movie"), kContent);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CliUsageError, testing::Values(
     UsageCase{"NoArguments", {}, {},
               "quorvel-cli: missing command: encrypt or decrypt\n" + kUsageHint},
@@ -115,20 +119,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsageError, testing::Values(
     UsageCase{"DecryptZeroByteFromStdin", {"decrypt", "-k", "-", "movie"},
               std::string("\0\n", 2), "quorvel-cli: the key holds a zero byte\n"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // --- where the key comes from ---
 
-struct KeySourceCase
-{
+struct KeySourceCase {
     const char* name;
-    std::string keyFileContent;      // written to "key"
+    std::string keyFileContent; // written to "key"
     std::vector<std::string> keyArgs;
     std::optional<std::string> stdinData;
 };
 
-std::ostream& operator<<(std::ostream& os, const KeySourceCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const KeySourceCase& c)
+{
+    return os << c.name;
+}
 
-class CliKeySource : public CliRun, public testing::WithParamInterface<KeySourceCase> {};
+class CliKeySource : public CliRun, public testing::WithParamInterface<KeySourceCase>
+{};
 
 TEST_P(CliKeySource, LocksWithTheFirstLineAndUnlocksAgain)
 {
@@ -150,6 +158,7 @@ TEST_P(CliKeySource, LocksWithTheFirstLineAndUnlocksAgain)
     EXPECT_EQ(Read("movie"), kContent);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CliKeySource, testing::Values(
     KeySourceCase{"FileWithNewline", kKey + "\n", {"-k", "key"}, {}},
     KeySourceCase{"FileWithCrLf", kKey + "\r\n", {"--key-file", "key"}, {}},
@@ -160,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliKeySource, testing::Values(
     KeySourceCase{"StandardInputCrLf", "", {"--key-file=-"}, kKey + "\r\n"},
     KeySourceCase{"LastKeyFileWins", kKey + "\n", {"-k", "nokey", "-k", "key"}, {}}),
     [](const testing::TestParamInfo<KeySourceCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(CliRun, DecryptUsesOnlyTheFirstEightBytesOfTheKey)
 {
@@ -204,8 +214,8 @@ TEST_F(CliRun, EncryptTriesEveryFileInOrderAndReportsEachFailure)
     Write("last", kContent + kContent);
     std::filesystem::create_directory(m_dir / "folder");
 
-    const Outcome outcome = Run({"encrypt", "-v", "-k", "key", "first", "missing", "tiny",
-                                 "folder", "sub/../gone", "empty", "last"});
+    const Outcome outcome = Run(
+        {"encrypt", "-v", "-k", "key", "first", "missing", "tiny", "folder", "sub/../gone", "empty", "last"});
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "encrypted first\nencrypted empty\nencrypted last\n");
@@ -290,10 +300,11 @@ TEST_F(CliRun, MessagesNameTheFileAsGiven)
     const Outcome outcome = Run({"encrypt", "-k", "key", "./sub/tiny", absolute});
 
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err,
-              "quorvel-cli: ./sub/tiny: An attempt was made to access ./sub/tiny past its end.\n"
-              "quorvel-cli: " + absolute + ": An attempt was made to access " + absolute
-                  + " past its end.\n");
+    const std::string relativeLine =
+        "quorvel-cli: ./sub/tiny: An attempt was made to access ./sub/tiny past its end.\n";
+    const std::string absoluteLine =
+        "quorvel-cli: " + absolute + ": An attempt was made to access " + absolute + " past its end.\n";
+    EXPECT_EQ(outcome.err, relativeLine + absoluteLine);
 }
 
 TEST_F(CliRun, ClosedVerboseReaderDoesNotStopTheRun)
@@ -326,9 +337,9 @@ TEST_F(CliRun, ClosedVerboseReaderDoesNotStopTheRun)
 
 TEST_F(CliRun, HelpSaysPlainlyThatFilesAreOnlyLocked)
 {
-    for (const auto& args : {std::vector<std::string>{"--help"},
-                             std::vector<std::string>{"encrypt", "--help"},
-                             std::vector<std::string>{"decrypt", "-v", "--help", "movie"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"encrypt", "--help"},
+          std::vector<std::string>{"decrypt", "-v", "--help", "movie"}}) {
         const Outcome outcome = Run(args);
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");

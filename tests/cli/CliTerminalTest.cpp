@@ -23,11 +23,6 @@ namespace {
 const std::string kKey = "Tty5ecrt";
 const std::string kContent = "0123456789 some video data";
 
-std::string Locked(const std::string& plain)
-{
-    return ::Locked(plain, kKey);
-}
-
 // quorvel-cli in a session of its own, with a pseudo-terminal as its
 // controlling terminal and as standard input, output and error. The test
 // keeps the terminal's other side open too, so that its settings can still
@@ -167,7 +162,7 @@ TEST_F(CliTerminal, EncryptAsksTwiceWithoutEcho)
     EXPECT_EQ(session.Transcript().find(kKey), std::string::npos) << session.Transcript();
     EXPECT_NE(session.Transcript().find("encrypted movie"), std::string::npos);
     EXPECT_TRUE(session.EchoOn());
-    EXPECT_EQ(Movie(), Locked(kContent));
+    EXPECT_EQ(Movie(), Locked(kContent, kKey));
 }
 
 TEST_F(CliTerminal, RepeatedKeyMustBeTheSame)
@@ -208,7 +203,7 @@ TEST_F(CliTerminal, EncryptRefusesAWrongLengthBeforeAskingAgain)
 
 TEST_F(CliTerminal, DecryptAsksOnce)
 {
-    WriteFile(m_dir / "movie", Locked(kContent));
+    WriteFile(m_dir / "movie", Locked(kContent, kKey));
     TerminalSession session({"decrypt", "movie"}, m_dir.Path());
     ASSERT_TRUE(session.WaitFor("Key: "));
     session.Type(kKey + "\r\n"); // the terminal turns the Enter key's CR into a newline
@@ -229,7 +224,7 @@ TEST_F(CliTerminal, KeyFileMeansNoPrompt)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << session.Transcript();
     EXPECT_EQ(session.Transcript(), "");
-    EXPECT_EQ(Movie(), Locked(kContent));
+    EXPECT_EQ(Movie(), Locked(kContent, kKey));
 }
 
 TEST_F(CliTerminal, KeyFromStandardInputTerminalIsNotEchoed)
@@ -243,7 +238,7 @@ TEST_F(CliTerminal, KeyFromStandardInputTerminalIsNotEchoed)
     EXPECT_EQ(WEXITSTATUS(status), 0) << session.Transcript();
     EXPECT_EQ(session.Transcript().find(kKey), std::string::npos) << session.Transcript();
     EXPECT_TRUE(session.EchoOn());
-    EXPECT_EQ(Movie(), Locked(kContent));
+    EXPECT_EQ(Movie(), Locked(kContent, kKey));
 }
 
 TEST_F(CliTerminal, InterruptAtThePromptRestoresEcho)

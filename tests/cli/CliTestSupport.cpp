@@ -20,8 +20,8 @@ std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std
     return argv;
 }
 
-Outcome RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-               const std::optional<std::string>& stdinData)
+Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                    const std::optional<std::string>& stdinData)
 {
     // The outputs go to files beside the working directory, so that a test
     // never waits on a full pipe.
@@ -54,8 +54,8 @@ Outcome RunCli(const std::vector<std::string>& args, const std::filesystem::path
         }
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0
-            || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0
+            || chdir(cwd.c_str()) != 0)
             _exit(126);
         execv(argv[0], argv.data());
         _exit(127);

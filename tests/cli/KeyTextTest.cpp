@@ -1,6 +1,4 @@
 #include "cli/KeyText.h"
-#include "cli/RunLoop.h"
-#include "core/FileException.h"
 
 #include "CliTestSupport.h"
 
@@ -33,13 +31,13 @@ std::optional<KeyText> ReadFrom(const std::string& content)
     return key;
 }
 
-struct LineCase
-{
+struct LineCase {
     std::string content;
     KeyText expected;
 };
 
-class ReadKeyLineCase : public testing::TestWithParam<LineCase> {};
+class ReadKeyLineCase : public testing::TestWithParam<LineCase>
+{};
 
 TEST_P(ReadKeyLineCase, KeepsTheFirstLineWithoutItsEnding)
 {
@@ -50,6 +48,7 @@ TEST_P(ReadKeyLineCase, KeepsTheFirstLineWithoutItsEnding)
     EXPECT_EQ(key->hasZero, GetParam().expected.hasZero);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyLineCase, testing::Values(
     LineCase{"", Text("", 0)},
     LineCase{"\n", Text("", 0)},
@@ -69,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyLineCase, testing::Values(
     LineCase{std::string("ab\0c\n", 5), Text(std::string("ab\0c", 4), 4, true)},
     LineCase{std::string("secret12\0\n", 10), Text("secret12", 9, true)},
     LineCase{std::string("ok\nzero\0\n", 9), Text("ok", 2)}));
+// clang-format on
 
 TEST(ReadKeyLine, JudgesAHugeLineInFullButKeepsEightBytes)
 {
@@ -94,7 +94,11 @@ TEST(ReadKeyLine, ReportsAFailedRead)
 
 TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
 {
-    struct Case { Command command; KeyText key; bool usable; };
+    struct Case {
+        Command command;
+        KeyText key;
+        bool usable;
+    };
     const Case cases[] = {
         {Command::encrypt, Text("secret12", 8), true},
         {Command::encrypt, Text("secret1", 7), false},
@@ -113,15 +117,6 @@ TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
             EXPECT_EQ(problem->find(c.key.head), std::string::npos);
         }
     }
-}
-
-TEST(FailureText, NamesThePathAsGivenOrAnUnnamedFile)
-{
-    // Errors of writing carry the full path; the user is shown the path as given.
-    const CFileException write(CFileException::diskFull, -1, "/home/user/videos/clip.mp4");
-    EXPECT_EQ(FailureText(write, "clip.mp4"), "Disk full while accessing clip.mp4.");
-    const CFileException truncate(CFileException::badSeek, 22, "");
-    EXPECT_EQ(FailureText(truncate, "clip.mp4"), "Seek failed on an unnamed file");
 }
 
 } // namespace

@@ -30,6 +30,6 @@ inline std::optional<CFileException> CaughtFromOperation(bool encrypt, const std
         if (encrypt)
             EncryptFile(path, key, sys);
         else
-            DecryptFile(path, key, [&] { ++reports; }, sys);
+            reports += DecryptFile(path, key, sys) == DecryptResult::invalidKey;
     });
 }

@@ -19,10 +19,12 @@ const struct {
     {CFileException::genericException, "An unknown error occurred while accessing /v/a b.mp4."},
     {CFileException::fileNotFound, "/v/a b.mp4 was not found."},
     {CFileException::badPath, "/v/a b.mp4 contains an invalid path."},
-    {CFileException::tooManyOpenFiles, "/v/a b.mp4 could not be opened because there are too many open files."},
+    {CFileException::tooManyOpenFiles,
+     "/v/a b.mp4 could not be opened because there are too many open files."},
     {CFileException::accessDenied, "Access to /v/a b.mp4 was denied."},
     {CFileException::invalidFile, "An invalid file handle was associated with /v/a b.mp4."},
-    {CFileException::removeCurrentDir, "/v/a b.mp4 could not be removed because it is the current directory."},
+    {CFileException::removeCurrentDir,
+     "/v/a b.mp4 could not be removed because it is the current directory."},
     {CFileException::directoryFull, "/v/a b.mp4 could not be created because the directory is full."},
     {CFileException::badSeek, "Seek failed on /v/a b.mp4"},
     {CFileException::hardIO, "A hardware I/O error was reported while accessing /v/a b.mp4."},
@@ -62,8 +64,8 @@ TEST(FileErrorText, OddCausesAndNamesStayReadable)
               "%1%1.mp4 was not found.");
     // A cause outside the table reads as the unknown error.
     EXPECT_EQ(Messages::FormatFileError(99, "x"), "An unknown error occurred while accessing x.");
-    EXPECT_EQ(Messages::FormatFileError(-1, ""), "An unknown error occurred while accessing an unnamed file.");
-    EXPECT_EQ(Messages::kInvalidKey, "Invalid key");
+    EXPECT_EQ(Messages::FormatFileError(-1, ""),
+              "An unknown error occurred while accessing an unnamed file.");
 }
 
 } // namespace

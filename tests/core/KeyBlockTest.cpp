@@ -23,11 +23,13 @@ TEST(KeyBlock, IsTheKeysFirstEightBytesPaddedWithZeros)
         std::string key;
         std::string block;
     } rows[] = {
+        // clang-format off
         {"abcdefgh", "abcdefgh"},
         {"abcde", "abcde\0\0\0"s},
         {"", "\0\0\0\0\0\0\0\0"s},
         {"abcdefghijk", "abcdefgh"},
         {"ab\0cdefg"s, "ab\0\0\0\0\0\0"s}, // a key ends at its first zero byte
+        // clang-format on
     };
     for (const auto& row : rows) {
         const KeyBlock block = MakeKeyBlock(row.key);
@@ -42,6 +44,7 @@ TEST(KeyBlock, KeyMatchesTheStoredKeyExactly)
         std::string block;
         bool matches;
     } rows[] = {
+        // clang-format off
         {"abcdefgh", "abcdefgh", true},
         {"abcdefgh", "abcdefgH", false},
         {"ABCDEFGH", "abcdefgh", false},
@@ -55,6 +58,7 @@ TEST(KeyBlock, KeyMatchesTheStoredKeyExactly)
         {"", "\0\0\0\0\0\0\0\0"s, false},
         {"", "\0abcdefg"s, false},
         {"", "abcdefgh", false},
+        // clang-format on
     };
     for (const auto& row : rows)
         EXPECT_EQ(KeyMatches(row.key, Block(row.block)), row.matches)

@@ -23,8 +23,7 @@ struct Mark {
 };
 
 class LargeFile : public testing::TestWithParam<std::uint64_t>
-{
-};
+{};
 
 TEST_P(LargeFile, RoundTripsByteForByte)
 {
@@ -50,17 +49,14 @@ TEST_P(LargeFile, RoundTripsByteForByte)
         EXPECT_EQ(ReadAt(path, marks[i].offset, marks[i].bytes.size()), marks[i].bytes);
     EXPECT_EQ(ReadAt(path, size, 8), "HEADER!!");
 
-    int reports = 0;
-    DecryptFile(path, "BigFile1", [&] { ++reports; });
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(DecryptFile(path, "BigFile1"), DecryptResult::unlocked);
     ASSERT_EQ(FileSize(path), size);
     for (const Mark& mark : marks)
         EXPECT_EQ(ReadAt(path, mark.offset, mark.bytes.size()), mark.bytes);
 }
 
 // Plain sizes whose locked files reach 2^31 + 8, straddle and pass 4 GiB.
-INSTANTIATE_TEST_SUITE_P(Sizes, LargeFile,
-                         testing::Values(k2GiB, k4GiB - 4, k4GiB + 4, 5 * (k4GiB / 4) + 13),
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeFile, testing::Values(k2GiB, k4GiB - 4, k4GiB + 4, 5 * (k4GiB / 4) + 13),
                          [](const auto& info) { return std::to_string(info.param); });
 
 } // namespace

@@ -43,6 +43,7 @@ const std::string kLarge = Pattern(1000);
 
 std::vector<LayoutCase> Cases()
 {
+    // clang-format off
     return {
         {"EmptyFileBecomesKeyBlockAlone", "",
          {{Op::Encrypt, "Key 1 Ab", Outcome::Done, "Key 1 Ab"},
@@ -118,11 +119,11 @@ std::vector<LayoutCase> Cases()
          {{Op::Decrypt, "abc", Outcome::PastEnd, "abc\0\0"s},
           {Op::Decrypt, "abd", Outcome::InvalidKey, "abc\0\0"s}}},
     };
+    // clang-format on
 }
 
 class Layout : public testing::TestWithParam<LayoutCase>
-{
-};
+{};
 
 TEST_P(Layout, EveryStepLeavesExactBytes)
 {
@@ -139,8 +140,8 @@ TEST_P(Layout, EveryStepLeavesExactBytes)
         const auto error = CaughtFileError([&] {
             if (step.op == Op::Encrypt)
                 EncryptFile(path, step.key);
-            else
-                DecryptFile(path, step.key, [&] { ++reports; });
+            else if (DecryptFile(path, step.key) == DecryptResult::invalidKey)
+                ++reports;
         });
 
         EXPECT_EQ(reports, step.outcome == Outcome::InvalidKey ? 1 : 0);

@@ -591,7 +591,8 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
                 QThread::msleep(50);
                 if (path == Std(paths[25]))
                     throw CFileException(CFileException::hardIO, EIO, path);
-                DecryptFile(path, key, [] { AfxMessageBox(QStringLiteral("Invalid key"), MB_OK); });
+                if (DecryptFile(path, key) == DecryptResult::invalidKey)
+                    AfxMessageBox(QStringLiteral("Invalid key"), MB_OK);
             },
             paths);
     });

@@ -10,8 +10,9 @@ namespace {
 
 DWORD ConsoleMode()
 {
-    const HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE input =
+        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
     DWORD mode = 0;
     ::GetConsoleMode(input, &mode);
     ::CloseHandle(input);
@@ -88,7 +89,8 @@ TEST_P(ConsoleEvent, RestoresTheConsoleAndLetsTheProgramEnd)
         ASSERT_FALSE(ConsoleMode() & ENABLE_ECHO_INPUT);
 
         if (!::GenerateConsoleCtrlEvent(GetParam(), 0))
-            GTEST_SKIP() << "this console cannot send the event (wine sends Ctrl+C only): " << ::GetLastError();
+            GTEST_SKIP() << "this console cannot send the event (wine sends Ctrl+C only): "
+                         << ::GetLastError();
         ASSERT_EQ(::WaitForSingleObject(g_passedOn, 10000), WAIT_OBJECT_0) << "the event was not passed on";
         EXPECT_EQ(g_passedEvent, GetParam());
         EXPECT_EQ(g_modeWhenPassedOn, before) << "not restored before the program would end";

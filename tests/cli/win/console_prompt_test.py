@@ -16,6 +16,7 @@ import select
 import shutil
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -65,11 +66,20 @@ class Session:
             if time.time() > end or not self._read(0.2) and what not in self.text():
                 raise AssertionError(f"{what!r} never came; the program wrote {self.text()!r}")
 
+    def wait_for_console(self, timeout=60):
+        """Until wine's console has taken the terminal over (it switches the
+        terminal's own echo off): what is typed before that, the terminal
+        itself echoes."""
+        end = time.time() + timeout
+        while termios.tcgetattr(self.fd)[3] & termios.ECHO:
+            if time.time() > end:
+                raise AssertionError("wine's console never took the terminal over")
+            self._read(0.1)
+
     def send(self, data):
-        # A little at a time, as typed, and not the very moment the prompt
-        # shows: wine's console may echo what comes before it has taken
-        # the terminal over.
-        time.sleep(0.5)
+        # A little at a time, as typed.
+        self.wait_for_console()
+        time.sleep(0.2)
         for byte in data:
             os.write(self.fd, bytes([byte]))
             time.sleep(0.01)
@@ -161,7 +171,6 @@ class ConsolePrompt(unittest.TestCase):
     def test_key_from_standard_input_at_the_console_is_not_echoed(self):
         self.write("movie", locked(CONTENT, KEY))
         session = self.run_session(["decrypt", "--key-file", "-", "movie"])
-        time.sleep(1)
         session.send(KEY + b"\r")
         self.assertEqual(session.wait(), 0, session.text())
         self.assert_key_never_shown(session)

@@ -50,7 +50,7 @@ TEST(OtherProcess, FileItHoldsIsRefusedUntouchedUntilItLetsGo)
 
     EncryptFile(plainPath, kKey);
     EXPECT_EQ(ReadFile(plainPath), Locked(plain, kKey));
-    DecryptFile(lockedPath, kKey, [] { ADD_FAILURE() << "the key matches"; });
+    EXPECT_EQ(DecryptFile(lockedPath, kKey), DecryptResult::unlocked) << "the key matches";
     EXPECT_EQ(ReadFile(lockedPath), plain);
 }
 
@@ -77,7 +77,7 @@ int Race(const std::vector<std::string>& paths, int rounds)
                     return kRaceGaveUp;
                 bool invalid = false;
                 try {
-                    DecryptFile(path, kKey, [&] { invalid = true; });
+                    invalid = DecryptFile(path, kKey) == DecryptResult::invalidKey;
                 } catch (const CFileException& error) {
                     if (error.m_cause != CFileException::sharingViolation)
                         return kRaceOtherError;

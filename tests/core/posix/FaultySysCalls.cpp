@@ -1,15 +1,25 @@
 #include "FaultySysCalls.h"
 
 #include <cerrno>
+#include <iterator>
+#include <ostream>
 
-void FaultySysCalls::Fail(Call call, int nth, int error)
+void FaultySysCalls::FailAt(std::size_t place, int error)
 {
-    m_faults.push_back({call, nth, error, 0});
+    m_faults.push_back({place, error, 0});
 }
 
-void FaultySysCalls::ShortWrite(int nth, std::size_t bytes)
+void FaultySysCalls::ShortWriteAt(std::size_t place, std::size_t bytes)
 {
-    m_faults.push_back({Call::Write, nth, 0, bytes});
+    m_faults.push_back({place, 0, bytes});
+}
+
+std::vector<FaultySysCalls::Call> FaultySysCalls::Calls() const
+{
+    std::vector<Call> calls;
+    for (const Event& event : m_events)
+        calls.push_back(event.call);
+    return calls;
 }
 
 int FaultySysCalls::Count(Call call) const
@@ -32,10 +42,10 @@ const FaultySysCalls::Fault* FaultySysCalls::Enter(Call call, int fd) const
 {
     if (m_hook)
         m_hook(call, fd);
+    const std::size_t place = m_events.size();
     m_events.push_back({call, fd});
-    const int nth = Count(call);
     for (const Fault& fault : m_faults)
-        if (fault.call == call && fault.nth == nth)
+        if (fault.place == place)
             return &fault;
     return nullptr;
 }
@@ -139,4 +149,13 @@ int FaultySysCalls::Close(int fd) const
     if (Fails(fault))
         return -1;
     return result;
+}
+
+void PrintTo(FaultySysCalls::Call call, std::ostream* out)
+{
+    // In the order of the enumeration.
+    constexpr const char* kNames[] = {"Stat", "Open",  "Fstat",     "Flock",     "Lseek",
+                                      "Read", "Write", "Fdatasync", "Ftruncate", "Close"};
+    const auto index = static_cast<std::size_t>(call);
+    *out << (index < std::size(kNames) ? kNames[index] : "?");
 }

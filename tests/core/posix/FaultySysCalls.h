@@ -4,13 +4,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <iosfwd>
 #include <set>
 #include <vector>
 
 // The real system calls, with a record of every call and the means to make
-// chosen ones fail: the nth call (counting from 1) of a kind fails with a
-// given errno, or, for a write, writes only its first few bytes for real.
-// A failing close still closes the descriptor, as the system does.
+// chosen ones fail: the call at a given place in the record (counting from 0)
+// fails with a given errno, or, for a write, writes only its first few bytes
+// for real. A failing close still closes the descriptor, as the system does.
 class FaultySysCalls : public SysCalls
 {
 public:
@@ -21,12 +22,14 @@ public:
         int fd; // -1 for calls that take a path
     };
 
-    void Fail(Call call, int nth, int error);
-    void ShortWrite(int nth, std::size_t bytes);
+    void FailAt(std::size_t place, int error);
+    void ShortWriteAt(std::size_t place, std::size_t bytes);
     // Runs before every call is passed on (or failed).
     void BeforeEachCall(std::function<void(Call, int fd)> hook) { m_hook = std::move(hook); }
 
     const std::vector<Event>& Events() const { return m_events; }
+    // The kinds of Events(), in order.
+    std::vector<Call> Calls() const;
     int Count(Call call) const;
     // Position in Events() of the nth call of a kind, or -1.
     int IndexOf(Call call, int nth) const;
@@ -46,8 +49,7 @@ public:
 
 private:
     struct Fault {
-        Call call;
-        int nth;
+        std::size_t place;
         int error;              // 0 for a short write
         std::size_t shortBytes; // bytes a short write really writes
     };
@@ -60,3 +62,6 @@ private:
     mutable std::vector<Event> m_events;
     mutable std::set<int> m_open;
 };
+
+// Names a call in test output.
+void PrintTo(FaultySysCalls::Call call, std::ostream* out);

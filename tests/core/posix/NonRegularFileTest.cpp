@@ -27,7 +27,7 @@ using Call = FaultySysCalls::Call;
 std::string MakeSocket(const TempDir& dir)
 {
     const std::string path = dir / "sock";
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -86,15 +86,14 @@ const OddPath kOddPaths[] = {
 };
 
 class NotARegularFile : public testing::TestWithParam<OddPath>
-{
-};
+{};
 
 TEST_P(NotARegularFile, IsRefusedWithoutBeingOpened)
 {
     TempDir dir;
     const OddPath& row = GetParam();
     const std::string path = row.make(dir);
-    struct stat before {};
+    struct stat before = {};
     const int beforeResult = ::lstat(path.c_str(), &before);
 
     for (const bool encrypt : {true, false}) {
@@ -104,8 +103,8 @@ TEST_P(NotARegularFile, IsRefusedWithoutBeingOpened)
         const auto error = CaughtFileError([&] {
             if (encrypt)
                 EncryptFile(path, "abcdefgh", sys);
-            else
-                DecryptFile(path, "abcdefgh", [&] { ++reports; }, sys);
+            else if (DecryptFile(path, "abcdefgh", sys) == DecryptResult::invalidKey)
+                ++reports;
         });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->m_cause, row.cause);
@@ -116,7 +115,7 @@ TEST_P(NotARegularFile, IsRefusedWithoutBeingOpened)
         EXPECT_EQ(sys.Count(Call::Write), 0);
     }
 
-    struct stat after {};
+    struct stat after = {};
     EXPECT_EQ(::lstat(path.c_str(), &after), beforeResult);
     if (beforeResult == 0) {
         EXPECT_EQ(after.st_mode, before.st_mode);
@@ -145,7 +144,7 @@ TEST(NotARegularFile, FifoSwappedInAfterTheLookIsRefusedWithoutBlocking)
     EXPECT_EQ(error->m_strFileName, path);
     EXPECT_EQ(sys.Count(Call::Write), 0);
     EXPECT_TRUE(sys.OpenDescriptors().empty());
-    struct stat st {};
+    struct stat st = {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
@@ -164,9 +163,7 @@ TEST(SymbolicLink, TargetIsProcessedAndTheLinkStaysALink)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "clip.mp4");
 
-    int reports = 0;
-    DecryptFile(link, "Link-Key", [&] { ++reports; });
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(DecryptFile(link, "Link-Key"), DecryptResult::unlocked);
     EXPECT_EQ(ReadFile(target), plain);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "clip.mp4");

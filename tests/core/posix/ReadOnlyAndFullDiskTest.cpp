@@ -30,7 +30,8 @@ constexpr uid_t kNobody = 65534;
 constexpr int kCannotSwitchUser = 77;
 
 const std::string kKey = "RdOnly-1";
-const std::string kPlain = "ORIGINAL" "-read-only-content";
+const std::string kPlain = "ORIGINAL"
+                           "-read-only-content";
 
 // Runs an operation as the unprivileged user and reports its outcome as
 // "cause errno name|reports" ("ok|reports" when it did not fail).
@@ -44,8 +45,8 @@ ChildResult RunAsNobody(bool encrypt, const std::string& path)
         try {
             if (encrypt)
                 EncryptFile(path, kKey);
-            else
-                DecryptFile(path, kKey, [&] { ++reports; });
+            else if (DecryptFile(path, kKey) == DecryptResult::invalidKey)
+                ++reports;
         } catch (const CFileException& error) {
             outcome = std::to_string(error.m_cause) + " " + std::to_string(error.m_lOsError) + " "
                 + error.m_strFileName;
@@ -72,8 +73,9 @@ TEST(ReadOnly, FileTheUserMayNotWriteIsRefusedUntouched)
         if (result.exitCode == kCannotSwitchUser)
             GTEST_SKIP() << "cannot become user " << kNobody;
         ASSERT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.output, std::to_string(CFileException::accessDenied) + " "
-                      + std::to_string(EACCES) + " " + path + "|0");
+        EXPECT_EQ(result.output,
+                  std::to_string(CFileException::accessDenied) + " " + std::to_string(EACCES) + " " + path
+                      + "|0");
         EXPECT_EQ(ReadFile(path), content);
     }
 }
@@ -135,8 +137,7 @@ void PrintTo(const FullDiskCase& row, std::ostream* out)
 }
 
 class FullDisk : public SmallFileSystem, public testing::WithParamInterface<FullDiskCase>
-{
-};
+{};
 
 TEST_P(FullDisk, EncryptIsRefusedAndTheFileKeepsItsLength)
 {
@@ -163,9 +164,7 @@ TEST_F(SmallFileSystem, DecryptSucceedsOnAFullDisk)
     WriteFile(path, Locked(plain, kKey));
     Fill();
 
-    int reports = 0;
-    DecryptFile(path, kKey, [&] { ++reports; });
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(DecryptFile(path, kKey), DecryptResult::unlocked);
     EXPECT_EQ(ReadFile(path), plain);
 }
 

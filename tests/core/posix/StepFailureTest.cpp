@@ -2,6 +2,11 @@
 // seam around the real system calls: the error's cause, system error and
 // file name, the state the file is left in, and that the file was closed.
 // Also the order of the flushes and the handle everything goes through.
+//
+// The system calls of each operation are asserted once, whole and in order
+// (the golden sequences), and each failing step is named by its place there:
+// a call added to an operation fails the golden test loudly, instead of
+// quietly moving the failure rows onto other steps.
 
 #include "Caught.h"
 #include "FaultySysCalls.h"
@@ -16,45 +21,174 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 using Call = FaultySysCalls::Call;
 
-constexpr int kShort = 0; // errno column of a short-write row
+struct GoldenStep {
+    std::string_view name;
+    Call call;
+};
+
+using Golden = std::span<const GoldenStep>;
+
+// Encrypt, when every step succeeds.
+// clang-format off
+constexpr GoldenStep kEncryptSequence[] = {
+    {"look", Call::Stat}, // what the path is, before anything is opened
+    {"open", Call::Open},
+    {"lock", Call::Flock},
+    {"measure", Call::Fstat}, // what was opened, and its length
+    {"read header", Call::Read},
+    {"seek to end", Call::Lseek},
+    {"append header", Call::Write},
+    {"flush header", Call::Fdatasync},
+    {"seek to start", Call::Lseek},
+    {"write key block", Call::Write},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Encrypt of an empty file: the key block in one write, so that the file is
+// only ever empty or locked.
+// clang-format off
+constexpr GoldenStep kEmptyEncryptSequence[] = {
+    {"look", Call::Stat},
+    {"open", Call::Open},
+    {"lock", Call::Flock},
+    {"measure", Call::Fstat},
+    {"read header", Call::Read},
+    {"write key block", Call::Write},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Decrypt with the key the file was locked with.
+// clang-format off
+constexpr GoldenStep kDecryptSequence[] = {
+    {"look", Call::Stat},
+    {"open", Call::Open},
+    {"lock", Call::Flock},
+    {"measure", Call::Fstat},
+    {"read stored key", Call::Read},
+    {"seek to saved header", Call::Lseek},
+    {"read saved header", Call::Read},
+    {"seek to start", Call::Lseek},
+    {"write restored start", Call::Write},
+    {"flush", Call::Fdatasync},
+    {"cut saved header", Call::Ftruncate},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Decrypt with a key that does not match: nothing is written.
+// clang-format off
+constexpr GoldenStep kWrongKeySequence[] = {
+    {"look", Call::Stat},
+    {"open", Call::Open},
+    {"lock", Call::Flock},
+    {"measure", Call::Fstat},
+    {"read stored key", Call::Read},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// The place of a named step in a golden sequence. A name that is not there
+// stops the build.
+template <std::size_t N>
+consteval std::size_t Place(const GoldenStep (&sequence)[N], std::string_view name)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (sequence[i].name == name)
+            return i;
+    throw "no step of that name";
+}
+
+std::vector<Call> CallsOf(Golden sequence)
+{
+    std::vector<Call> calls;
+    for (const GoldenStep& step : sequence)
+        calls.push_back(step.call);
+    return calls;
+}
 
 const std::string kKey = "Tr4in 9!";
-const std::string kPlain = "ORIGINAL" "-the-middle-part-";
+const std::string kPlain = "ORIGINAL"
+                           "-the-middle-part-";
+
+struct GoldenCase {
+    const char* name;
+    bool encrypt;
+    std::string content;
+    std::string key;
+    int reports;
+    Golden sequence;
+};
+
+TEST(GoldenSequence, EachOperationMakesExactlyTheseCalls)
+{
+    const GoldenCase cases[] = {
+        {"Encrypt", true, kPlain, kKey, 0, kEncryptSequence},
+        {"EncryptAnEmptyFile", true, "", kKey, 0, kEmptyEncryptSequence},
+        {"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kDecryptSequence},
+        {"DecryptWithAWrongKey", false, Locked(kPlain, kKey), "wrongKey", 1, kWrongKeySequence},
+    };
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "clip.mkv";
+        WriteFile(path, c.content);
+        FaultySysCalls sys;
+        int reports = 0;
+        const auto error = CaughtFileError([&] {
+            if (c.encrypt)
+                EncryptFile(path, c.key, sys);
+            else if (DecryptFile(path, c.key, sys) == DecryptResult::invalidKey)
+                ++reports;
+        });
+        EXPECT_FALSE(error.has_value()) << error->what();
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(sys.Calls(), CallsOf(c.sequence));
+    }
+}
+
+constexpr int kShort = 0; // errno column of a short-write row
 
 enum class Name { Given, Full, None };
 
 // What the file holds after the failure.
 enum class State {
-    Plain,            // untouched plain file
-    HeaderAppended,   // plain file + saved header
+    Plain,              // untouched plain file
+    HeaderAppended,     // plain file + saved header
     PartHeaderAppended, // plain file + the first 3 bytes of the saved header
-    PartKeyWritten,   // first 3 bytes of the key block written over the plain file, + saved header
-    Locked,           // completely locked
-    LockedUntouched,  // locked file as it was before Decrypt
-    PartRestored,     // first 3 bytes restored over the key block, length kept
-    RestoredUncut,    // first 8 bytes restored, saved header still at the end
-    Restored,         // completely unlocked
+    PartKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
+    Locked,             // completely locked
+    LockedUntouched,    // locked file as it was before Decrypt
+    PartRestored,       // first 3 bytes restored over the key block, length kept
+    RestoredUncut,      // first 8 bytes restored, saved header still at the end
+    Restored,           // completely unlocked
 };
 
 struct StepFailure {
     const char* name;
-    Call call;
-    int nth;
-    int error; // kShort: the write writes 3 bytes
+    std::size_t step; // its place in the operation's golden sequence
+    int error;        // kShort: the write writes 3 bytes
     CFileException::Cause cause;
     Name fileName;
     State state;
-    // A second fault, for the clean-up after the first one.
-    Call alsoCall = Call::Stat;
-    int alsoNth = 0;
+    // The calls after the failed one, which clean up.
+    std::vector<Call> cleanUp;
+    // The first of them fails too (EIO).
+    bool cleanUpFails = false;
 };
 
 void PrintTo(const StepFailure& row, std::ostream* out)
@@ -95,20 +229,23 @@ protected:
     std::string GivenPath() const { return dir.Path() + "/sub/../clip.mkv"; }
     std::string FullPath() const { return dir.Path() + "/clip.mkv"; }
 
-    void Prepare(const std::string& content)
+    void Prepare(const std::string& content, Golden golden)
     {
         std::filesystem::create_directory(dir / "sub");
         WriteFile(FullPath(), content);
         const StepFailure& row = GetParam();
-        if (row.error == kShort)
-            sys.ShortWrite(row.nth, 3);
-        else
-            sys.Fail(row.call, row.nth, row.error);
-        if (row.alsoNth != 0)
-            sys.Fail(row.alsoCall, row.alsoNth, EIO);
+        ASSERT_LT(row.step, golden.size());
+        if (row.error == kShort) {
+            ASSERT_EQ(golden[row.step].call, Call::Write) << "only a write can be short";
+            sys.ShortWriteAt(row.step, 3);
+        } else {
+            sys.FailAt(row.step, row.error);
+        }
+        if (row.cleanUpFails)
+            sys.FailAt(row.step + 1, EIO);
     }
 
-    void Check(const std::optional<CFileException>& error) const
+    void Check(const std::optional<CFileException>& error, Golden golden) const
     {
         const StepFailure& row = GetParam();
         ASSERT_TRUE(error.has_value()) << "the failure was not reported";
@@ -120,7 +257,13 @@ protected:
         EXPECT_EQ(error->m_strFileName, name);
         EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
         EXPECT_TRUE(sys.OpenDescriptors().empty()) << "the file was left open";
-        EXPECT_EQ(sys.Count(Call::Close), sys.Count(Call::Open) - (row.call == Call::Open));
+        const Call failed = golden[row.step].call;
+        EXPECT_EQ(sys.Count(Call::Close), sys.Count(Call::Open) - (failed == Call::Open));
+
+        // The calls up to the failed step, then the clean-up, and nothing else.
+        std::vector<Call> calls = CallsOf(golden.first(row.step + 1));
+        calls.insert(calls.end(), row.cleanUp.begin(), row.cleanUp.end());
+        EXPECT_EQ(sys.Calls(), calls) << "failing at \"" << golden[row.step].name << '"';
     }
 
     TempDir dir;
@@ -132,91 +275,125 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
     return info.param.name;
 }
 
-// Encrypt's calls, in order: Stat, Open, Flock, Fstat (what was opened,
-// and its length), Read (header), Lseek (end), Write (saved header),
-// Fdatasync, Lseek (start), Write (key block), Close.
+// What follows a failed call: nothing when no file is open; closing it; or,
+// when Encrypt fails before the key block is written, first giving the file
+// its old length back.
+const std::vector<Call> kNoCleanUp = {};
+const std::vector<Call> kClose = {Call::Close};
+const std::vector<Call> kUndoAndClose = {Call::Ftruncate, Call::Close};
+
 const StepFailure kEncryptFailures[] = {
-    {"LookFails", Call::Stat, 1, ENOENT, CFileException::fileNotFound, Name::Given, State::Plain},
-    {"OpenDenied", Call::Open, 1, EACCES, CFileException::accessDenied, Name::Given, State::Plain},
-    {"OpenTooManyFiles", Call::Open, 1, EMFILE, CFileException::tooManyOpenFiles, Name::Given, State::Plain},
-    {"LockHeldElsewhere", Call::Flock, 1, EWOULDBLOCK, CFileException::sharingViolation, Name::Given, State::Plain},
-    {"CheckOfOpenedFileFails", Call::Fstat, 1, EIO, CFileException::hardIO, Name::Given, State::Plain},
-    {"HeaderReadFails", Call::Read, 1, EIO, CFileException::hardIO, Name::Full, State::Plain},
-    {"SeekToEndFails", Call::Lseek, 1, EINVAL, CFileException::genericException, Name::None, State::Plain},
-    {"AppendFailsDiskFull", Call::Write, 1, ENOSPC, CFileException::diskFull, Name::Full, State::Plain},
-    {"AppendIsShort", Call::Write, 1, kShort, CFileException::diskFull, Name::Full, State::Plain},
-    {"AppendIsShortAndUndoFails", Call::Write, 1, kShort, CFileException::diskFull, Name::Full,
-     State::PartHeaderAppended, Call::Ftruncate, 1},
-    {"FlushFails", Call::Fdatasync, 1, EIO, CFileException::hardIO, Name::Full, State::Plain},
-    {"FlushFailsAndUndoFails", Call::Fdatasync, 1, EIO, CFileException::hardIO, Name::Full,
-     State::HeaderAppended, Call::Ftruncate, 1},
-    {"SeekToStartFails", Call::Lseek, 2, EINVAL, CFileException::genericException, Name::None, State::Plain},
-    {"KeyBlockWriteFails", Call::Write, 2, EIO, CFileException::hardIO, Name::Full, State::HeaderAppended},
-    {"KeyBlockWriteIsShort", Call::Write, 2, kShort, CFileException::diskFull, Name::Full, State::PartKeyWritten},
-    {"CloseFails", Call::Close, 1, EIO, CFileException::hardIO, Name::None, State::Locked},
+    {"LookFails", Place(kEncryptSequence, "look"), ENOENT, CFileException::fileNotFound, Name::Given,
+     State::Plain, kNoCleanUp},
+    {"OpenDenied", Place(kEncryptSequence, "open"), EACCES, CFileException::accessDenied, Name::Given,
+     State::Plain, kNoCleanUp},
+    {"OpenTooManyFiles", Place(kEncryptSequence, "open"), EMFILE, CFileException::tooManyOpenFiles,
+     Name::Given, State::Plain, kNoCleanUp},
+    {"LockHeldElsewhere", Place(kEncryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
+     Name::Given, State::Plain, kClose},
+    {"CheckOfOpenedFileFails", Place(kEncryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
+     State::Plain, kClose},
+    {"HeaderReadFails", Place(kEncryptSequence, "read header"), EIO, CFileException::hardIO, Name::Full,
+     State::Plain, kClose},
+    {"SeekToEndFails", Place(kEncryptSequence, "seek to end"), EINVAL, CFileException::genericException,
+     Name::None, State::Plain, kUndoAndClose},
+    {"AppendFailsDiskFull", Place(kEncryptSequence, "append header"), ENOSPC, CFileException::diskFull,
+     Name::Full, State::Plain, kUndoAndClose},
+    {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::Full,
+     State::Plain, kUndoAndClose},
+    {"AppendIsShortAndUndoFails", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull,
+     Name::Full, State::PartHeaderAppended, kUndoAndClose, true},
+    {"FlushFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO, Name::Full,
+     State::Plain, kUndoAndClose},
+    {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO,
+     Name::Full, State::HeaderAppended, kUndoAndClose, true},
+    {"SeekToStartFails", Place(kEncryptSequence, "seek to start"), EINVAL, CFileException::genericException,
+     Name::None, State::Plain, kUndoAndClose},
+    {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), EIO, CFileException::hardIO,
+     Name::Full, State::HeaderAppended, kClose},
+    {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
+     Name::Full, State::PartKeyWritten, kClose},
+    // The descriptor is gone whatever close says: nothing is left to clean up.
+    {"CloseFails", Place(kEncryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Locked,
+     kNoCleanUp},
 };
 
 class EncryptStepFails : public StepFailureFixture
-{
-};
+{};
 
 TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
 {
-    Prepare(kPlain);
-    Check(CaughtFileError([&] { EncryptFile(GivenPath(), kKey, sys); }));
+    Prepare(kPlain, kEncryptSequence);
+    Check(CaughtFileError([&] { EncryptFile(GivenPath(), kKey, sys); }), kEncryptSequence);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
-// Decrypt's calls with the right key, in order: Stat, Open, Flock, Fstat
-// (what was opened, and its length), Read (stored key), Lseek (saved header), Read (saved
-// header), Lseek (start), Write (restore), Fdatasync, Ftruncate, Close.
 const StepFailure kDecryptFailures[] = {
-    {"LookFails", Call::Stat, 1, ENOENT, CFileException::fileNotFound, Name::Given, State::LockedUntouched},
-    {"OpenDenied", Call::Open, 1, EROFS, CFileException::accessDenied, Name::Given, State::LockedUntouched},
-    {"LockHeldElsewhere", Call::Flock, 1, EWOULDBLOCK, CFileException::sharingViolation, Name::Given,
-     State::LockedUntouched},
-    {"CheckOfOpenedFileFails", Call::Fstat, 1, EIO, CFileException::hardIO, Name::Given, State::LockedUntouched},
-    {"StoredKeyReadFails", Call::Read, 1, EIO, CFileException::hardIO, Name::Full, State::LockedUntouched},
-    {"SeekToHeaderFails", Call::Lseek, 1, EINVAL, CFileException::genericException, Name::None,
-     State::LockedUntouched},
-    {"HeaderReadFails", Call::Read, 2, EIO, CFileException::hardIO, Name::Full, State::LockedUntouched},
-    {"SeekToStartFails", Call::Lseek, 2, EINVAL, CFileException::genericException, Name::None,
-     State::LockedUntouched},
-    {"RestoreWriteFails", Call::Write, 1, ENOSPC, CFileException::diskFull, Name::Full, State::LockedUntouched},
-    {"RestoreWriteIsShort", Call::Write, 1, kShort, CFileException::diskFull, Name::Full, State::PartRestored},
-    {"FlushFails", Call::Fdatasync, 1, EIO, CFileException::hardIO, Name::Full, State::RestoredUncut},
-    {"ShorteningFails", Call::Ftruncate, 1, EIO, CFileException::hardIO, Name::None, State::RestoredUncut},
-    {"ShorteningDenied", Call::Ftruncate, 1, EPERM, CFileException::accessDenied, Name::None,
-     State::RestoredUncut},
-    {"CloseFails", Call::Close, 1, EIO, CFileException::hardIO, Name::None, State::Restored},
+    {"LookFails", Place(kDecryptSequence, "look"), ENOENT, CFileException::fileNotFound, Name::Given,
+     State::LockedUntouched, kNoCleanUp},
+    {"OpenDenied", Place(kDecryptSequence, "open"), EROFS, CFileException::accessDenied, Name::Given,
+     State::LockedUntouched, kNoCleanUp},
+    {"LockHeldElsewhere", Place(kDecryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
+     Name::Given, State::LockedUntouched, kClose},
+    {"CheckOfOpenedFileFails", Place(kDecryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
+     State::LockedUntouched, kClose},
+    {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), EIO, CFileException::hardIO,
+     Name::Full, State::LockedUntouched, kClose},
+    {"SeekToHeaderFails", Place(kDecryptSequence, "seek to saved header"), EINVAL,
+     CFileException::genericException, Name::None, State::LockedUntouched, kClose},
+    {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO, Name::Full,
+     State::LockedUntouched, kClose},
+    {"SeekToStartFails", Place(kDecryptSequence, "seek to start"), EINVAL, CFileException::genericException,
+     Name::None, State::LockedUntouched, kClose},
+    {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ENOSPC, CFileException::diskFull,
+     Name::Full, State::LockedUntouched, kClose},
+    {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
+     Name::Full, State::PartRestored, kClose},
+    {"FlushFails", Place(kDecryptSequence, "flush"), EIO, CFileException::hardIO, Name::Full,
+     State::RestoredUncut, kClose},
+    {"ShorteningFails", Place(kDecryptSequence, "cut saved header"), EIO, CFileException::hardIO, Name::None,
+     State::RestoredUncut, kClose},
+    {"ShorteningDenied", Place(kDecryptSequence, "cut saved header"), EPERM, CFileException::accessDenied,
+     Name::None, State::RestoredUncut, kClose},
+    {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Restored,
+     kNoCleanUp},
 };
 
 class DecryptStepFails : public StepFailureFixture
-{
-};
+{};
 
 TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
 {
-    Prepare(Locked(kPlain, kKey));
+    Prepare(Locked(kPlain, kKey), kDecryptSequence);
     int reports = 0;
-    Check(CaughtFileError([&] { DecryptFile(GivenPath(), kKey, [&] { ++reports; }, sys); }));
+    Check(CaughtFileError([&] {
+              if (DecryptFile(GivenPath(), kKey, sys) == DecryptResult::invalidKey)
+                  ++reports;
+          }),
+          kDecryptSequence);
     EXPECT_EQ(reports, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
-// An interrupted call is repeated, and the operation completes.
+// An interrupted call is repeated, and the operation completes. A close is
+// not repeated: the descriptor is gone whatever close says.
 struct Interruption {
     const char* name;
-    Call call;
-    int nth;
+    std::optional<std::size_t> encryptStep; // none: Encrypt makes no such call
+    std::size_t decryptStep;
+    bool repeated = true;
 };
 
 const Interruption kInterruptions[] = {
-    {"Open", Call::Open, 1},   {"Flock", Call::Flock, 1},         {"Read", Call::Read, 1},
-    {"Write", Call::Write, 1}, {"Fdatasync", Call::Fdatasync, 1}, {"Ftruncate", Call::Ftruncate, 1},
-    {"Close", Call::Close, 1},
+    {"Open", Place(kEncryptSequence, "open"), Place(kDecryptSequence, "open")},
+    {"Flock", Place(kEncryptSequence, "lock"), Place(kDecryptSequence, "lock")},
+    {"Read", Place(kEncryptSequence, "read header"), Place(kDecryptSequence, "read stored key")},
+    {"Write", Place(kEncryptSequence, "append header"), Place(kDecryptSequence, "write restored start")},
+    {"Fdatasync", Place(kEncryptSequence, "flush header"), Place(kDecryptSequence, "flush")},
+    {"Ftruncate", std::nullopt, Place(kDecryptSequence, "cut saved header")},
+    {"Close", Place(kEncryptSequence, "close"), Place(kDecryptSequence, "close"), false},
 };
 
 void PrintTo(const Interruption& row, std::ostream* out)
@@ -224,9 +401,16 @@ void PrintTo(const Interruption& row, std::ostream* out)
     *out << row.name;
 }
 
-class Interrupted : public testing::TestWithParam<Interruption>
+// The golden calls with the one at place made twice.
+std::vector<Call> WithRepeat(Golden golden, std::size_t place)
 {
-};
+    std::vector<Call> calls = CallsOf(golden);
+    calls.insert(calls.begin() + static_cast<std::ptrdiff_t>(place), golden[place].call);
+    return calls;
+}
+
+class Interrupted : public testing::TestWithParam<Interruption>
+{};
 
 TEST_P(Interrupted, CallIsRepeatedAndBothOperationsComplete)
 {
@@ -236,19 +420,28 @@ TEST_P(Interrupted, CallIsRepeatedAndBothOperationsComplete)
     const Interruption& row = GetParam();
 
     FaultySysCalls encryptSys;
-    encryptSys.Fail(row.call, row.nth, EINTR);
+    if (row.encryptStep)
+        encryptSys.FailAt(*row.encryptStep, EINTR);
     EXPECT_FALSE(CaughtFileError([&] { EncryptFile(path, kKey, encryptSys); }).has_value());
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     EXPECT_TRUE(encryptSys.OpenDescriptors().empty());
+    if (row.encryptStep) {
+        EXPECT_EQ(encryptSys.Calls(),
+                  row.repeated ? WithRepeat(kEncryptSequence, *row.encryptStep) : CallsOf(kEncryptSequence));
+    }
 
     FaultySysCalls decryptSys;
-    decryptSys.Fail(row.call, row.nth, EINTR);
+    decryptSys.FailAt(row.decryptStep, EINTR);
     int reports = 0;
-    EXPECT_FALSE(CaughtFileError([&] { DecryptFile(path, kKey, [&] { ++reports; }, decryptSys); })
-                     .has_value());
+    EXPECT_FALSE(CaughtFileError([&] {
+                     if (DecryptFile(path, kKey, decryptSys) == DecryptResult::invalidKey)
+                         ++reports;
+                 }).has_value());
     EXPECT_EQ(reports, 0);
     EXPECT_EQ(ReadFile(path), kPlain);
     EXPECT_TRUE(decryptSys.OpenDescriptors().empty());
+    EXPECT_EQ(decryptSys.Calls(),
+              row.repeated ? WithRepeat(kDecryptSequence, row.decryptStep) : CallsOf(kDecryptSequence));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, Interrupted, testing::ValuesIn(kInterruptions),
@@ -315,7 +508,7 @@ TEST_F(Ordering, EncryptFlushesTheSavedHeaderBeforeOverwritingTheStart)
 TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
 {
     WriteFile(path, Locked(kPlain, kKey));
-    DecryptFile(path, kKey, [] { ADD_FAILURE() << "the key matches"; }, sys);
+    EXPECT_EQ(DecryptFile(path, kKey, sys), DecryptResult::unlocked) << "the key matches";
 
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_EQ(snapshots[0].call, Call::Write);
@@ -331,22 +524,16 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     ExpectOneHandle();
 }
 
-TEST_F(Ordering, FileIsReleasedBeforeTheInvalidKeyReport)
+TEST_F(Ordering, FileIsReleasedWhenTheKeyIsRefused)
 {
     WriteFile(path, Locked(kPlain, kKey));
-    int reports = 0;
-    DecryptFile(
-        path, "wrongKey",
-        [&] {
-            ++reports;
-            EXPECT_TRUE(sys.OpenDescriptors().empty()) << "still open during the report";
-            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            ASSERT_GE(fd, 0);
-            EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked during the report";
-            ::close(fd);
-        },
-        sys);
-    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(DecryptFile(path, "wrongKey", sys), DecryptResult::invalidKey);
+    // The caller reports the wrong key now and may wait on the user meanwhile.
+    EXPECT_TRUE(sys.OpenDescriptors().empty()) << "still open for the report";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked for the report";
+    ::close(fd);
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     EXPECT_EQ(sys.Count(Call::Write) + sys.Count(Call::Ftruncate) + sys.Count(Call::Fdatasync), 0);
 }
@@ -354,15 +541,19 @@ TEST_F(Ordering, FileIsReleasedBeforeTheInvalidKeyReport)
 TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
 {
     WriteFile(path, Locked(kPlain, kKey));
-    sys.Fail(Call::Close, 1, EIO);
+    sys.FailAt(Place(kWrongKeySequence, "close"), EIO);
     int reports = 0;
-    const auto error = CaughtFileError([&] { DecryptFile(path, "wrongKey", [&] { ++reports; }, sys); });
+    const auto error = CaughtFileError([&] {
+        if (DecryptFile(path, "wrongKey", sys) == DecryptResult::invalidKey)
+            ++reports;
+    });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->m_cause, CFileException::hardIO);
     EXPECT_EQ(error->m_strFileName, "");
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(sys.OpenDescriptors().empty());
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+    EXPECT_EQ(sys.Calls(), CallsOf(kWrongKeySequence));
 }
 
 } // namespace

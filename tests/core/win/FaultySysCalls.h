@@ -16,7 +16,17 @@ class FaultySysCalls : public SysCalls
 {
 public:
     enum class Call {
-        FullPath, Attributes, Create, Type, Information, Seek, Read, Write, Flush, SetEnd, Close
+        FullPath,
+        Attributes,
+        Create,
+        Type,
+        Information,
+        Seek,
+        Read,
+        Write,
+        Flush,
+        SetEnd,
+        Close
     };
 
     struct Event {

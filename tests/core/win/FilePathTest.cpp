@@ -60,12 +60,15 @@ TEST(Utf16, NamesRoundTripExactly)
     } rows[] = {
         {"", L""},
         {"clip.mp4", L"clip.mp4"},
-        {"Gr\xC3\xBC\xC3\x9F" "e", L"Gr\u00FC\u00DF" L"e"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         L"Gr\u00FC\u00DF"
+         L"e"},
         {"\xE6\x98\xA0\xE7\x94\xBB", L"\u6620\u753B"},
-        {"\xF0\x9F\x8E\xAC", L"\xD83C\xDFAC"},                // a character beyond 16 bits
-        {"e\xCC\x81", L"e\u0301"},                            // combining accent, kept apart
-        {"\xED\xA0\x80x", std::wstring(L"\xD800") + L"x"},    // a lone high surrogate
-        {"x\xED\xBF\xBF", std::wstring(L"x") + L"\xDFFF"},    // a lone low surrogate
+        {"\xF0\x9F\x8E\xAC", L"\xD83C\xDFAC"},                             // a character beyond 16 bits
+        {"e\xCC\x81", L"e\u0301"},                                         // combining accent, kept apart
+        {"\xED\xA0\x80x", std::wstring(L"\xD800") + L"x"},                 // a lone high surrogate
+        {"x\xED\xBF\xBF", std::wstring(L"x") + L"\xDFFF"},                 // a lone low surrogate
         {"\xED\xBF\xBF\xED\xA0\x80", std::wstring(L"\xDFFF") + L"\xD800"}, // low before high: two lone ones
     };
     for (const auto& row : rows) {
@@ -77,13 +80,13 @@ TEST(Utf16, NamesRoundTripExactly)
 TEST(Utf16, WhatIsNotUtf8IsRefused)
 {
     for (const std::string& text : {
-             std::string("\x80"),                 // a continuation byte alone
-             std::string("\xC3"),                 // cut short
-             std::string("\xE6\x98"),             // cut short
-             std::string("\xC0\xAF"),             // overlong '/'
-             std::string("\xE0\x80\xAF"),         // overlong '/'
-             std::string("\xF4\x90\x80\x80"),     // beyond U+10FFFF
-             std::string("\xFF"),                 // never in UTF-8
+             std::string("\x80"),                     // a continuation byte alone
+             std::string("\xC3"),                     // cut short
+             std::string("\xE6\x98"),                 // cut short
+             std::string("\xC0\xAF"),                 // overlong '/'
+             std::string("\xE0\x80\xAF"),             // overlong '/'
+             std::string("\xF4\x90\x80\x80"),         // beyond U+10FFFF
+             std::string("\xFF"),                     // never in UTF-8
              std::string("\xED\xA0\xBC\xED\xBE\xAC"), // a pair in 3-byte forms: a second spelling of U+1F3AC
          }) {
         EXPECT_FALSE(Widen(text).has_value()) << testing::PrintToString(text);

@@ -38,8 +38,8 @@ protected:
     // Fills the drive up to its last byte.
     void Fill()
     {
-        const HANDLE filler = ::CreateFileW(LongPath(folder + "\\filler").c_str(), GENERIC_WRITE, 0,
-                                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE filler = ::CreateFileW(LongPath(folder + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(filler, INVALID_HANDLE_VALUE);
         const std::string chunk(512, 'f');
         DWORD written = 0;
@@ -57,8 +57,7 @@ protected:
 // A plain file that ends on a page boundary (the append gets no byte in)
 // and one that ends 3 bytes before it (room for 3 bytes only).
 class FullDriveSizes : public FullDrive, public testing::WithParamInterface<std::size_t>
-{
-};
+{};
 
 TEST_P(FullDriveSizes, EncryptIsRefusedAndTheFileKeepsItsLength)
 {

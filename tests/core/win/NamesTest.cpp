@@ -34,8 +34,7 @@ void ExpectRoundTrip(const std::string& path)
 }
 
 class UnicodeName : public testing::TestWithParam<const char*>
-{
-};
+{};
 
 TEST_P(UnicodeName, LocksUnlocksAndIsNamedInItsErrors)
 {
@@ -52,11 +51,11 @@ TEST_P(UnicodeName, LocksUnlocksAndIsNamedInItsErrors)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UnicodeName,
-                         testing::Values("Gr\xC3\xBC\xC3\x9F" "e und \xC3\x84rger.mp4",
+                         testing::Values("Gr\xC3\xBC\xC3\x9F"
+                                         "e und \xC3\x84rger.mp4",
                                          "\xD0\xB2\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE.mkv",
                                          "\xE6\x98\xA0\xE7\x94\xBB.mp4",
-                                         "\xF0\x9F\x8E\xAC clip \xF0\x9F\x8E\xA5.mov",
-                                         "Cafe\xCC\x81.avi",
+                                         "\xF0\x9F\x8E\xAC clip \xF0\x9F\x8E\xA5.mov", "Cafe\xCC\x81.avi",
                                          "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7.mp4",
                                          "a;b,c'd=e+f[g]h!#$%&(){}~.bin"),
                          [](const auto& info) { return "Name" + std::to_string(info.index); });
@@ -66,8 +65,8 @@ TEST(Names, NameHoldingALoneSurrogate)
     TempDir dir;
     const std::wstring name = std::wstring(L"half") + L"\xD83C" + L".mp4";
     const std::wstring wide = LongPath(dir.Path()) + L"\\" + name;
-    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         GTEST_SKIP() << "this system cannot make such a name: " << ::GetLastError();
     ::CloseHandle(file);

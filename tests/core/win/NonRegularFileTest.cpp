@@ -72,8 +72,7 @@ const OddPath kOddPaths[] = {
 };
 
 class NotAFile : public testing::TestWithParam<OddPath>
-{
-};
+{};
 
 TEST_P(NotAFile, IsRefusedWithoutBeingOpened)
 {

@@ -53,7 +53,8 @@ HelperProcess::HelperProcess(const std::vector<std::string>& args)
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE childInput = nullptr;
     HANDLE childOutput = nullptr;
-    if (!::CreatePipe(&childInput, &m_input, &inherit, 0) || !::CreatePipe(&m_output, &childOutput, &inherit, 0)) {
+    if (!::CreatePipe(&childInput, &m_input, &inherit, 0)
+        || !::CreatePipe(&m_output, &childOutput, &inherit, 0)) {
         ADD_FAILURE() << "CreatePipe: " << ::GetLastError();
         return;
     }

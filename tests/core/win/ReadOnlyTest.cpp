@@ -15,7 +15,8 @@
 namespace {
 
 const std::string kKey = "RdOnly-1";
-const std::string kPlain = "ORIGINAL" "-read-only-content";
+const std::string kPlain = "ORIGINAL"
+                           "-read-only-content";
 
 TEST(ReadOnly, FileWithTheReadOnlyAttributeIsRefusedUntouched)
 {

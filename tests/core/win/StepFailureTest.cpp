@@ -1,8 +1,9 @@
-// The Win32 calls of Encrypt and Decrypt, in order (one golden sequence
-// for each), and every one of them failing in turn through the fault seam:
+// The Win32 calls of Encrypt and Decrypt, in order (one golden sequence for
+// each case), and every one of them failing in turn through the fault seam:
 // the error's cause, Windows error and file name, the state the file is
 // left in, and that the file was closed. While the file is open, no other
-// open of it succeeds, whatever it shares.
+// open of it succeeds, whatever it shares, and everything goes through the
+// one handle.
 
 #include "Caught.h"
 #include "FaultySysCalls.h"
@@ -13,39 +14,204 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using Call = FaultySysCalls::Call;
 
-constexpr DWORD kShort = 0; // error column of a short-write row
+struct GoldenStep {
+    std::string_view name;
+    Call call;
+};
+
+using Golden = std::span<const GoldenStep>;
+
+// Encrypt of a file of at least 8 bytes, when every step succeeds.
+// clang-format off
+constexpr GoldenStep kEncryptSequence[] = {
+    {"full path", Call::FullPath},
+    {"look", Call::Attributes}, // what the path is, before anything is opened
+    {"open", Call::Create},     // without sharing
+    {"check type", Call::Type},
+    {"measure", Call::Information}, // what was opened, and its length
+    {"read header", Call::Read},
+    {"seek to end", Call::Seek},
+    {"append header", Call::Write},
+    {"flush header", Call::Flush},
+    {"seek to start", Call::Seek},
+    {"write key block", Call::Write},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Encrypt of an empty file: the key block in one write.
+// clang-format off
+constexpr GoldenStep kEmptyEncryptSequence[] = {
+    {"full path", Call::FullPath},
+    {"look", Call::Attributes},
+    {"open", Call::Create},
+    {"check type", Call::Type},
+    {"measure", Call::Information},
+    {"read header", Call::Read},
+    {"write key block", Call::Write},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Decrypt with the key the file was locked with.
+// clang-format off
+constexpr GoldenStep kDecryptSequence[] = {
+    {"full path", Call::FullPath},
+    {"look", Call::Attributes},
+    {"open", Call::Create},
+    {"check type", Call::Type},
+    {"measure", Call::Information},
+    {"read stored key", Call::Read},
+    {"seek to saved header", Call::Seek},
+    {"read saved header", Call::Read},
+    {"seek to start", Call::Seek},
+    {"write restored start", Call::Write},
+    {"flush", Call::Flush},
+    {"seek to new end", Call::Seek},
+    {"cut saved header", Call::SetEnd},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Decrypt with a key that does not match: nothing is written.
+// clang-format off
+constexpr GoldenStep kWrongKeySequence[] = {
+    {"full path", Call::FullPath},
+    {"look", Call::Attributes},
+    {"open", Call::Create},
+    {"check type", Call::Type},
+    {"measure", Call::Information},
+    {"read stored key", Call::Read},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// The place of a named step in a golden sequence. A name that is not there
+// stops the build.
+template <std::size_t N>
+consteval std::size_t Place(const GoldenStep (&sequence)[N], std::string_view name)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (sequence[i].name == name)
+            return i;
+    throw "no step of that name";
+}
+
+std::vector<Call> CallsOf(Golden sequence)
+{
+    std::vector<Call> calls;
+    for (const GoldenStep& step : sequence)
+        calls.push_back(step.call);
+    return calls;
+}
 
 const std::string kKey = "Tr4in 9!";
-const std::string kPlain = "ORIGINAL" "-the-middle-part-";
+const std::string kPlain = "ORIGINAL"
+                           "-the-middle-part-";
 
-// Encrypt's calls on a file of at least 8 bytes, by their place.
-enum EncryptStep : std::size_t {
-    eFullPath, eLook, eOpen, eType, eMeasure, eReadHeader, eSeekEnd, eAppendHeader, eFlush,
-    eSeekStart, eWriteKeyBlock, eClose
-};
-const std::vector<Call> kEncryptCalls = {
-    Call::FullPath, Call::Attributes, Call::Create, Call::Type, Call::Information, Call::Read,
-    Call::Seek, Call::Write, Call::Flush, Call::Seek, Call::Write, Call::Close,
+struct GoldenCase {
+    const char* name;
+    bool encrypt;
+    std::string content;
+    std::string key;
+    int reports;
+    std::string after;
+    Golden sequence;
 };
 
-// Decrypt's calls with the right key, by their place.
-enum DecryptStep : std::size_t {
-    dFullPath, dLook, dOpen, dType, dMeasure, dReadStoredKey, dSeekHeader, dReadHeader, dSeekStart,
-    dRestore, dFlush, dSeekNewEnd, dCut, dClose
+// Tries, before every call between the open and the close, to open the
+// file the way a player does; counts what got in.
+class Intruder
+{
+public:
+    Intruder(FaultySysCalls& sys, const std::string& path)
+        : m_path(LongPath(path))
+    {
+        sys.BeforeEachCall([this](Call call, std::size_t) {
+            if (call == Call::Create) {
+                m_open = true;
+                return;
+            }
+            if (!m_open)
+                return;
+            const HANDLE other = ::CreateFileW(m_path.c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ++m_tries;
+            if (other != INVALID_HANDLE_VALUE) {
+                ::CloseHandle(other);
+                ++m_gotIn;
+            } else if (::GetLastError() != ERROR_SHARING_VIOLATION) {
+                ++m_otherRefusals;
+            }
+            if (call == Call::Close)
+                m_open = false;
+        });
+    }
+
+    int Tries() const { return m_tries; }
+    int GotIn() const { return m_gotIn; }
+    int OtherRefusals() const { return m_otherRefusals; }
+
+private:
+    std::wstring m_path;
+    bool m_open = false;
+    int m_tries = 0;
+    int m_gotIn = 0;
+    int m_otherRefusals = 0;
 };
-const std::vector<Call> kDecryptCalls = {
-    Call::FullPath, Call::Attributes, Call::Create, Call::Type, Call::Information, Call::Read,
-    Call::Seek, Call::Read, Call::Seek, Call::Write, Call::Flush, Call::Seek, Call::SetEnd,
-    Call::Close,
-};
+
+TEST(GoldenSequence, EachOperationMakesExactlyTheseCallsOnOneHandleHeldAlone)
+{
+    const GoldenCase cases[] = {
+        {"Encrypt", true, kPlain, kKey, 0, Locked(kPlain, kKey), kEncryptSequence},
+        {"EncryptAnEmptyFile", true, "", kKey, 0, kKey, kEmptyEncryptSequence},
+        {"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kPlain, kDecryptSequence},
+        {"DecryptWithAWrongKey", false, Locked(kPlain, kKey), "wrongKey", 1, Locked(kPlain, kKey),
+         kWrongKeySequence},
+    };
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "clip.mkv";
+        WriteFile(path, c.content);
+        FaultySysCalls sys;
+        const Intruder intruder(sys, path);
+        int reports = 0;
+        const auto error = CaughtFromOperation(c.encrypt, path, c.key, reports, sys);
+        EXPECT_FALSE(error.has_value()) << error->what();
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(sys.Calls(), CallsOf(c.sequence));
+        EXPECT_EQ(ReadFile(path), c.after);
+
+        HANDLE handle = nullptr;
+        for (const auto& event : sys.Events()) {
+            if (event.handle == nullptr)
+                continue;
+            if (handle == nullptr)
+                handle = event.handle;
+            EXPECT_EQ(event.handle, handle) << "a call on another handle";
+        }
+        EXPECT_TRUE(sys.OpenHandles().empty());
+        EXPECT_GT(intruder.Tries(), 0);
+        EXPECT_EQ(intruder.GotIn(), 0) << "another open got in while the file was open";
+        EXPECT_EQ(intruder.OtherRefusals(), 0) << "refused otherwise than by the sharing rule";
+    }
+}
+
+constexpr DWORD kShort = 0; // error column of a short-write row
 
 enum class Name { Given, Full, None };
 
@@ -64,14 +230,15 @@ enum class State {
 
 struct StepFailure {
     const char* name;
-    std::size_t step; // the place of the failing call in the operation's sequence
+    std::size_t step; // its place in the operation's golden sequence
     DWORD error;      // kShort: the write writes 3 bytes
     CFileException::Cause cause;
     Name fileName;
     State state;
-    // A second fault, for the clean-up after the first one: the place of
-    // the failing call in the sequence as it then goes.
-    std::size_t alsoAt = 0;
+    // The calls after the failed one, which clean up.
+    std::vector<Call> cleanUp;
+    // The place among them of one that fails too (ERROR_WRITE_FAULT).
+    std::optional<std::size_t> cleanUpFailsAt = std::nullopt;
 };
 
 void PrintTo(const StepFailure& row, std::ostream* out)
@@ -109,20 +276,23 @@ protected:
     std::string GivenPath() const { return dir.Path() + "\\sub\\..\\clip.mkv"; }
     std::string FullPath() const { return dir / "clip.mkv"; }
 
-    void Prepare(const std::string& content)
+    void Prepare(const std::string& content, Golden golden)
     {
         MakeFolder(dir / "sub");
         WriteFile(FullPath(), content);
         const StepFailure& row = GetParam();
-        if (row.error == kShort)
+        ASSERT_LT(row.step, golden.size());
+        if (row.error == kShort) {
+            ASSERT_EQ(golden[row.step].call, Call::Write) << "only a write can be short";
             sys.ShortWriteAt(row.step, 3);
-        else
+        } else {
             sys.FailAt(row.step, row.error);
-        if (row.alsoAt != 0)
-            sys.FailAt(row.alsoAt, ERROR_WRITE_FAULT);
+        }
+        if (row.cleanUpFailsAt)
+            sys.FailAt(row.step + 1 + *row.cleanUpFailsAt, ERROR_WRITE_FAULT);
     }
 
-    void Check(const std::optional<CFileException>& error) const
+    void Check(const std::optional<CFileException>& error, Golden golden) const
     {
         const StepFailure& row = GetParam();
         ASSERT_TRUE(error.has_value()) << "the failure was not reported";
@@ -134,6 +304,11 @@ protected:
         EXPECT_EQ(error->m_strFileName, name);
         EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
         EXPECT_TRUE(sys.OpenHandles().empty()) << "the file was left open";
+
+        // The calls up to the failed step, then the clean-up, and nothing else.
+        std::vector<Call> calls = CallsOf(golden.first(row.step + 1));
+        calls.insert(calls.end(), row.cleanUp.begin(), row.cleanUp.end());
+        EXPECT_EQ(sys.Calls(), calls) << "failing at \"" << golden[row.step].name << '"';
     }
 
     TempDir dir;
@@ -145,188 +320,121 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
     return info.param.name;
 }
 
+// What follows a failed call: nothing when no file is open; closing it; or,
+// when Encrypt fails before the key block is written, first giving the file
+// its old length back (the seek to it, then the cut).
+const std::vector<Call> kNoCleanUp = {};
+const std::vector<Call> kClose = {Call::Close};
+const std::vector<Call> kUndoAndClose = {Call::Seek, Call::SetEnd, Call::Close};
+constexpr std::size_t kUndoCut = 1;
+
 const StepFailure kEncryptFailures[] = {
-    {"FullPathFails", eFullPath, ERROR_FILENAME_EXCED_RANGE, CFileException::badPath, Name::Given, State::Plain},
-    {"LookFails", eLook, ERROR_FILE_NOT_FOUND, CFileException::fileNotFound, Name::Given, State::Plain},
-    {"OpenDenied", eOpen, ERROR_ACCESS_DENIED, CFileException::accessDenied, Name::Given, State::Plain},
-    {"OpenWhileSharedElsewhere", eOpen, ERROR_SHARING_VIOLATION, CFileException::sharingViolation,
-     Name::Given, State::Plain},
-    {"OpenTooManyFiles", eOpen, ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles, Name::Given,
-     State::Plain},
-    {"TypeCheckFails", eType, ERROR_INVALID_HANDLE, CFileException::invalidFile, Name::Given, State::Plain},
-    {"MeasureFails", eMeasure, ERROR_IO_DEVICE, CFileException::hardIO, Name::Given, State::Plain},
-    {"HeaderReadFails", eReadHeader, ERROR_READ_FAULT, CFileException::hardIO, Name::Full, State::Plain},
-    {"HeaderReadLocked", eReadHeader, ERROR_LOCK_VIOLATION, CFileException::lockViolation, Name::Full,
-     State::Plain},
-    {"SeekToEndFails", eSeekEnd, ERROR_SEEK, CFileException::badSeek, Name::None, State::Plain},
-    {"AppendFailsDiskFull", eAppendHeader, ERROR_DISK_FULL, CFileException::diskFull, Name::Full, State::Plain},
-    {"AppendIsShort", eAppendHeader, kShort, CFileException::diskFull, Name::Full, State::Plain},
-    // After the failed append: the seek to the old length, the cut, the close.
-    {"AppendIsShortAndUndoFails", eAppendHeader, kShort, CFileException::diskFull, Name::Full,
-     State::PartHeaderAppended, eAppendHeader + 2},
-    {"FlushFails", eFlush, ERROR_WRITE_FAULT, CFileException::hardIO, Name::Full, State::Plain},
-    {"FlushFailsAndUndoFails", eFlush, ERROR_WRITE_FAULT, CFileException::hardIO, Name::Full,
-     State::HeaderAppended, eFlush + 2},
-    {"SeekToStartFails", eSeekStart, ERROR_NEGATIVE_SEEK, CFileException::badSeek, Name::None, State::Plain},
-    {"KeyBlockWriteFails", eWriteKeyBlock, ERROR_WRITE_FAULT, CFileException::hardIO, Name::Full,
-     State::HeaderAppended},
-    {"KeyBlockWriteIsShort", eWriteKeyBlock, kShort, CFileException::diskFull, Name::Full, State::PartKeyWritten},
-    {"CloseFails", eClose, ERROR_INVALID_HANDLE, CFileException::invalidFile, Name::None, State::Locked},
+    {"FullPathFails", Place(kEncryptSequence, "full path"), ERROR_FILENAME_EXCED_RANGE,
+     CFileException::badPath, Name::Given, State::Plain, kNoCleanUp},
+    {"LookFails", Place(kEncryptSequence, "look"), ERROR_FILE_NOT_FOUND, CFileException::fileNotFound,
+     Name::Given, State::Plain, kNoCleanUp},
+    {"OpenDenied", Place(kEncryptSequence, "open"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+     Name::Given, State::Plain, kNoCleanUp},
+    {"OpenWhileOpenElsewhere", Place(kEncryptSequence, "open"), ERROR_SHARING_VIOLATION,
+     CFileException::sharingViolation, Name::Given, State::Plain, kNoCleanUp},
+    {"OpenTooManyFiles", Place(kEncryptSequence, "open"), ERROR_TOO_MANY_OPEN_FILES,
+     CFileException::tooManyOpenFiles, Name::Given, State::Plain, kNoCleanUp},
+    {"TypeCheckFails", Place(kEncryptSequence, "check type"), ERROR_INVALID_HANDLE,
+     CFileException::invalidFile, Name::Given, State::Plain, kClose},
+    {"MeasureFails", Place(kEncryptSequence, "measure"), ERROR_IO_DEVICE, CFileException::hardIO, Name::Given,
+     State::Plain, kClose},
+    {"HeaderReadFails", Place(kEncryptSequence, "read header"), ERROR_READ_FAULT, CFileException::hardIO,
+     Name::Full, State::Plain, kClose},
+    {"HeaderReadLocked", Place(kEncryptSequence, "read header"), ERROR_LOCK_VIOLATION,
+     CFileException::lockViolation, Name::Full, State::Plain, kClose},
+    {"SeekToEndFails", Place(kEncryptSequence, "seek to end"), ERROR_SEEK, CFileException::badSeek,
+     Name::None, State::Plain, kUndoAndClose},
+    {"AppendFailsDiskFull", Place(kEncryptSequence, "append header"), ERROR_DISK_FULL,
+     CFileException::diskFull, Name::Full, State::Plain, kUndoAndClose},
+    {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::Full,
+     State::Plain, kUndoAndClose},
+    {"AppendIsShortAndUndoFails", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull,
+     Name::Full, State::PartHeaderAppended, kUndoAndClose, kUndoCut},
+    {"FlushFails", Place(kEncryptSequence, "flush header"), ERROR_WRITE_FAULT, CFileException::hardIO,
+     Name::Full, State::Plain, kUndoAndClose},
+    {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), ERROR_WRITE_FAULT,
+     CFileException::hardIO, Name::Full, State::HeaderAppended, kUndoAndClose, kUndoCut},
+    {"SeekToStartFails", Place(kEncryptSequence, "seek to start"), ERROR_NEGATIVE_SEEK,
+     CFileException::badSeek, Name::None, State::Plain, kUndoAndClose},
+    {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), ERROR_WRITE_FAULT,
+     CFileException::hardIO, Name::Full, State::HeaderAppended, kClose},
+    {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
+     Name::Full, State::PartKeyWritten, kClose},
+    // The handle is gone whatever CloseHandle says: nothing is left to clean up.
+    {"CloseFails", Place(kEncryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
+     Name::None, State::Locked, kNoCleanUp},
 };
 
 class EncryptStepFails : public StepFailureFixture
-{
-};
+{};
 
 TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
 {
-    Prepare(kPlain);
+    Prepare(kPlain, kEncryptSequence);
     int reports = 0;
-    Check(CaughtFromOperation(true, GivenPath(), kKey, reports, sys));
+    Check(CaughtFromOperation(true, GivenPath(), kKey, reports, sys), kEncryptSequence);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
 const StepFailure kDecryptFailures[] = {
-    {"LookFails", dLook, ERROR_PATH_NOT_FOUND, CFileException::badPath, Name::Given, State::LockedUntouched},
-    {"OpenDenied", dOpen, ERROR_ACCESS_DENIED, CFileException::accessDenied, Name::Given,
-     State::LockedUntouched},
-    {"OpenWhileSharedElsewhere", dOpen, ERROR_SHARING_VIOLATION, CFileException::sharingViolation,
-     Name::Given, State::LockedUntouched},
-    {"MeasureFails", dMeasure, ERROR_GEN_FAILURE, CFileException::hardIO, Name::Given,
-     State::LockedUntouched},
-    {"StoredKeyReadFails", dReadStoredKey, ERROR_CRC, CFileException::hardIO, Name::Full,
-     State::LockedUntouched},
-    {"SeekToHeaderFails", dSeekHeader, ERROR_SEEK, CFileException::badSeek, Name::None,
-     State::LockedUntouched},
-    {"HeaderReadFails", dReadHeader, ERROR_HANDLE_EOF, CFileException::endOfFile, Name::Full,
-     State::LockedUntouched},
-    {"SeekToStartFails", dSeekStart, ERROR_SEEK, CFileException::badSeek, Name::None, State::LockedUntouched},
-    {"RestoreWriteFails", dRestore, ERROR_HANDLE_DISK_FULL, CFileException::diskFull, Name::Full,
-     State::LockedUntouched},
-    {"RestoreWriteIsShort", dRestore, kShort, CFileException::diskFull, Name::Full, State::PartRestored},
-    {"FlushFails", dFlush, ERROR_WRITE_FAULT, CFileException::hardIO, Name::Full, State::RestoredUncut},
-    {"SeekToNewEndFails", dSeekNewEnd, ERROR_NEGATIVE_SEEK, CFileException::badSeek, Name::None,
-     State::RestoredUncut},
-    {"CutFails", dCut, ERROR_WRITE_FAULT, CFileException::hardIO, Name::None, State::RestoredUncut},
-    {"CutDenied", dCut, ERROR_ACCESS_DENIED, CFileException::accessDenied, Name::None, State::RestoredUncut},
-    {"CloseFails", dClose, ERROR_INVALID_HANDLE, CFileException::invalidFile, Name::None, State::Restored},
+    {"LookFails", Place(kDecryptSequence, "look"), ERROR_PATH_NOT_FOUND, CFileException::badPath, Name::Given,
+     State::LockedUntouched, kNoCleanUp},
+    {"OpenDenied", Place(kDecryptSequence, "open"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+     Name::Given, State::LockedUntouched, kNoCleanUp},
+    {"OpenWhileOpenElsewhere", Place(kDecryptSequence, "open"), ERROR_SHARING_VIOLATION,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kNoCleanUp},
+    {"MeasureFails", Place(kDecryptSequence, "measure"), ERROR_GEN_FAILURE, CFileException::hardIO,
+     Name::Given, State::LockedUntouched, kClose},
+    {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), ERROR_CRC, CFileException::hardIO,
+     Name::Full, State::LockedUntouched, kClose},
+    {"SeekToHeaderFails", Place(kDecryptSequence, "seek to saved header"), ERROR_SEEK,
+     CFileException::badSeek, Name::None, State::LockedUntouched, kClose},
+    {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), ERROR_HANDLE_EOF,
+     CFileException::endOfFile, Name::Full, State::LockedUntouched, kClose},
+    {"SeekToStartFails", Place(kDecryptSequence, "seek to start"), ERROR_SEEK, CFileException::badSeek,
+     Name::None, State::LockedUntouched, kClose},
+    {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ERROR_HANDLE_DISK_FULL,
+     CFileException::diskFull, Name::Full, State::LockedUntouched, kClose},
+    {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
+     Name::Full, State::PartRestored, kClose},
+    {"FlushFails", Place(kDecryptSequence, "flush"), ERROR_WRITE_FAULT, CFileException::hardIO, Name::Full,
+     State::RestoredUncut, kClose},
+    {"SeekToNewEndFails", Place(kDecryptSequence, "seek to new end"), ERROR_NEGATIVE_SEEK,
+     CFileException::badSeek, Name::None, State::RestoredUncut, kClose},
+    {"CutFails", Place(kDecryptSequence, "cut saved header"), ERROR_WRITE_FAULT, CFileException::hardIO,
+     Name::None, State::RestoredUncut, kClose},
+    {"CutDenied", Place(kDecryptSequence, "cut saved header"), ERROR_ACCESS_DENIED,
+     CFileException::accessDenied, Name::None, State::RestoredUncut, kClose},
+    {"CloseFails", Place(kDecryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
+     Name::None, State::Restored, kNoCleanUp},
 };
 
 class DecryptStepFails : public StepFailureFixture
-{
-};
+{};
 
 TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
 {
-    Prepare(Locked(kPlain, kKey));
+    Prepare(Locked(kPlain, kKey), kDecryptSequence);
     int reports = 0;
-    Check(CaughtFromOperation(false, GivenPath(), kKey, reports, sys));
+    Check(CaughtFromOperation(false, GivenPath(), kKey, reports, sys), kDecryptSequence);
     EXPECT_EQ(reports, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
-// The golden sequences, run for real; every call on a handle goes to the
-// one handle that was opened; and at every call between the open and the
-// close, no other open of the file succeeds, not even one that shares
-// everything (as a player does).
-class Sequence : public testing::Test
+TEST(WrongKey, FailedCloseIsReportedInsteadOfTheKey)
 {
-protected:
-    void SetUp() override
-    {
-        path = dir / "clip.mkv";
-        sys.BeforeEachCall([this](Call call, std::size_t) {
-            if (call == Call::Create)
-                opened = true;
-            if (!opened || call == Call::Create)
-                return;
-            const HANDLE other = ::CreateFileW(LongPath(path).c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (other != INVALID_HANDLE_VALUE) {
-                ::CloseHandle(other);
-                ++othersOpened;
-            } else {
-                lastRefusal = ::GetLastError();
-            }
-            if (call == Call::Close)
-                opened = false;
-        });
-    }
-
-    void ExpectOneHandleHeldAlone() const
-    {
-        HANDLE handle = nullptr;
-        for (const auto& event : sys.Events()) {
-            if (event.handle == nullptr)
-                continue;
-            if (handle == nullptr)
-                handle = event.handle;
-            EXPECT_EQ(event.handle, handle);
-        }
-        EXPECT_EQ(othersOpened, 0) << "another open got in while the file was open";
-        EXPECT_EQ(lastRefusal, DWORD{ERROR_SHARING_VIOLATION});
-        EXPECT_TRUE(sys.OpenHandles().empty());
-    }
-
     TempDir dir;
-    std::string path;
+    const std::string path = dir / "clip.mkv";
+    WriteFile(path, Locked(kPlain, kKey));
     FaultySysCalls sys;
-    bool opened = false;
-    int othersOpened = 0;
-    DWORD lastRefusal = NO_ERROR;
-};
-
-TEST_F(Sequence, EncryptReadsAppendsFlushesThenOverwritesTheStart)
-{
-    WriteFile(path, kPlain);
-    int reports = 0;
-    EXPECT_FALSE(CaughtFromOperation(true, path, kKey, reports, sys).has_value());
-    EXPECT_EQ(sys.Calls(), kEncryptCalls);
-    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
-    ExpectOneHandleHeldAlone();
-}
-
-TEST_F(Sequence, EncryptOfAnEmptyFileIsOneWrite)
-{
-    WriteFile(path, "");
-    int reports = 0;
-    EXPECT_FALSE(CaughtFromOperation(true, path, kKey, reports, sys).has_value());
-    EXPECT_EQ(sys.Calls(), (std::vector<Call>{Call::FullPath, Call::Attributes, Call::Create, Call::Type,
-                                              Call::Information, Call::Read, Call::Write, Call::Close}));
-    EXPECT_EQ(ReadFile(path), kKey);
-    ExpectOneHandleHeldAlone();
-}
-
-TEST_F(Sequence, DecryptRestoresFlushesThenCuts)
-{
-    WriteFile(path, Locked(kPlain, kKey));
-    int reports = 0;
-    EXPECT_FALSE(CaughtFromOperation(false, path, kKey, reports, sys).has_value());
-    EXPECT_EQ(reports, 0);
-    EXPECT_EQ(sys.Calls(), kDecryptCalls);
-    EXPECT_EQ(ReadFile(path), kPlain);
-    ExpectOneHandleHeldAlone();
-}
-
-TEST_F(Sequence, WrongKeyOnlyReadsTheStoredKey)
-{
-    WriteFile(path, Locked(kPlain, kKey));
-    int reports = 0;
-    EXPECT_FALSE(CaughtFromOperation(false, path, "wrongKey", reports, sys).has_value());
-    EXPECT_EQ(reports, 1);
-    EXPECT_EQ(sys.Calls(), (std::vector<Call>{Call::FullPath, Call::Attributes, Call::Create, Call::Type,
-                                              Call::Information, Call::Read, Call::Close}));
-    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
-    ExpectOneHandleHeldAlone();
-}
-
-TEST_F(Sequence, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
-{
-    WriteFile(path, Locked(kPlain, kKey));
-    sys.FailAt(6, ERROR_INVALID_HANDLE); // the close after reading the stored key
+    sys.FailAt(Place(kWrongKeySequence, "close"), ERROR_INVALID_HANDLE);
     int reports = 0;
     const auto error = CaughtFromOperation(false, path, "wrongKey", reports, sys);
     ASSERT_TRUE(error.has_value());

@@ -24,9 +24,9 @@ enum RaceExit { kRaceOk = 0, kRaceInvalidKey = 1, kRaceOtherError = 2, kRaceGave
 
 int Hold(const std::wstring& path)
 {
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::printf("error %lu\n", ::GetLastError());
         std::fflush(stdout);
@@ -44,15 +44,13 @@ int Hold(const std::wstring& path)
 
 bool Unlock(const std::string& path, const std::string& key, bool& invalid)
 {
-    int reports = 0;
     try {
-        DecryptFile(path, key, [&] { ++reports; });
+        invalid = DecryptFile(path, key) == DecryptResult::invalidKey;
     } catch (const CFileException& error) {
         if (error.m_cause != CFileException::sharingViolation)
             throw;
         return false;
     }
-    invalid = reports != 0;
     return true;
 }
 

@@ -73,7 +73,7 @@ void WriteFile(const std::string& path, std::string_view bytes)
 
 std::uint64_t FileSize(const std::string& path)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0) {
         ADD_FAILURE() << "stat " << path << ": " << std::strerror(errno);
         return 0;

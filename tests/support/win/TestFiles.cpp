@@ -26,8 +26,8 @@ class Handle
 public:
     Handle(const std::string& path, DWORD access, DWORD disposition)
         : m_handle(::CreateFileW(LongPath(path).c_str(), access,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr))
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
     ~Handle()
@@ -62,7 +62,8 @@ std::wstring LongPath(const std::string& path)
         return {};
     }
     std::vector<wchar_t> full(32768);
-    const DWORD length = ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const DWORD length =
+        ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0 || length >= full.size())
         return *wide;
     const std::optional<std::wstring> longForm = LongPathForm(std::wstring(full.data(), length));
@@ -142,8 +143,8 @@ void SetReadOnly(const std::string& path, bool readOnly)
         ADD_FAILURE() << "attributes of " << path << ": " << LastError();
         return;
     }
-    const DWORD changed = readOnly ? attributes | FILE_ATTRIBUTE_READONLY
-                                   : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    const DWORD changed =
+        readOnly ? attributes | FILE_ATTRIBUTE_READONLY : attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
     if (!::SetFileAttributesW(wide.c_str(), changed))
         ADD_FAILURE() << "set attributes of " << path << ": " << LastError();
 }

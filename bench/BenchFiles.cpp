@@ -1,4 +1,4 @@
-#include "bench/TestFiles.h"
+#include "bench/BenchFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<char> Pattern(unsigned number, std::size_t size)
+std::vector<char> NumberedPattern(unsigned number, std::size_t size)
 {
     std::vector<char> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
@@ -26,12 +26,12 @@ std::vector<char> Pattern(unsigned number, std::size_t size)
 
 } // namespace
 
-void MakeTestFile(const std::string& path, unsigned number, std::size_t size, std::uint64_t sparseSize)
+void MakeBenchFile(const std::string& path, unsigned number, std::size_t size, std::uint64_t sparseSize)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         Fail(std::string("cannot create (") + std::strerror(errno) + ")", path);
-    const std::vector<char> bytes = Pattern(number, size);
+    const std::vector<char> bytes = NumberedPattern(number, size);
     bool written = ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     if (written && sparseSize > size) {
         const auto tail = static_cast<off_t>(sparseSize - size);
@@ -43,23 +43,25 @@ void MakeTestFile(const std::string& path, unsigned number, std::size_t size, st
         Fail(std::string("cannot write (") + std::strerror(error) + ")", path);
 }
 
-void CheckTestFile(const std::string& path, unsigned number, std::size_t size, std::uint64_t sparseSize)
+void CheckBenchFile(const std::string& path, unsigned number, std::size_t size, std::uint64_t sparseSize)
 {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path.c_str(), &st) != 0)
         Fail("missing", path);
     const std::uint64_t expectedLength = sparseSize > size ? sparseSize : size;
     if (static_cast<std::uint64_t>(st.st_size) != expectedLength)
-        Fail("wrong length " + std::to_string(st.st_size) + ", expected " + std::to_string(expectedLength), path);
+        Fail("wrong length " + std::to_string(st.st_size) + ", expected " + std::to_string(expectedLength),
+             path);
 
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         Fail("cannot open", path);
-    const std::vector<char> expected = Pattern(number, size);
+    const std::vector<char> expected = NumberedPattern(number, size);
     std::vector<char> head(size), tail(size);
     bool read = ::pread(fd, head.data(), size, 0) == static_cast<ssize_t>(size);
     if (read && sparseSize > size)
-        read = ::pread(fd, tail.data(), size, static_cast<off_t>(sparseSize - size)) == static_cast<ssize_t>(size);
+        read = ::pread(fd, tail.data(), size, static_cast<off_t>(sparseSize - size))
+            == static_cast<ssize_t>(size);
     else
         tail = expected;
     ::close(fd);

@@ -10,10 +10,8 @@
 // larger than size, the file is sparseSize long: the pattern at its start, a
 // hole, and the pattern again as its last size bytes, so that its last block
 // is allocated like that of a small file.
-void MakeTestFile(const std::string& path, unsigned number, std::size_t size,
-                  std::uint64_t sparseSize = 0);
+void MakeBenchFile(const std::string& path, unsigned number, std::size_t size, std::uint64_t sparseSize = 0);
 
-// Throws std::runtime_error unless path holds exactly what MakeTestFile wrote.
+// Throws std::runtime_error unless path holds exactly what MakeBenchFile wrote.
 // Of a sparse file the length and both written ends are checked.
-void CheckTestFile(const std::string& path, unsigned number, std::size_t size,
-                   std::uint64_t sparseSize = 0);
+void CheckBenchFile(const std::string& path, unsigned number, std::size_t size, std::uint64_t sparseSize = 0);
