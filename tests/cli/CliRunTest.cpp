@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -105,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsageError, testing::Values(
     UsageCase{"MissingKeyFile", {"decrypt", "-k", "nokey", "movie"}, {},
               "quorvel-cli: cannot read key file 'nokey': No such file or directory\n"},
     UsageCase{"KeyFileIsDirectory", {"decrypt", "--key-file", "dir", "movie"}, {},
-              "quorvel-cli: cannot read key file 'dir': Is a directory\n"},
+              "quorvel-cli: cannot read key file 'dir': " + std::string(kFolderAsKeyFileReason) + "\n"},
     UsageCase{"EncryptKeyTooShort", {"encrypt", "-kshort-key", "movie"}, {},
               "quorvel-cli: encrypt needs a key of exactly 8 bytes\n"},
     UsageCase{"EncryptKeyTooLong", {"encrypt", "-k", "long-key", "movie"}, {},
@@ -312,23 +309,8 @@ TEST_F(CliRun, ClosedVerboseReaderDoesNotStopTheRun)
     Write("key", kKey + "\n");
     Write("one", kContent);
     Write("two", kContent);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]); // nobody reads what -v prints
-        if (dup2(fds[1], 1) < 0 || chdir(m_dir.Path().c_str()) != 0)
-            _exit(126);
-        execl(QUORVEL_CLI_PATH, QUORVEL_CLI_PATH, "encrypt", "-v", "-k", "key", "one", "two",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[0]);
-    close(fds[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_NE(RunBuiltCliIntoClosedPipe({"encrypt", "-v", "-k", "key", "one", "two"}, m_dir.Path()), -1)
+        << "ended by a signal";
     EXPECT_EQ(Read("one"), Locked(kContent, kKey));
     EXPECT_EQ(Read("two"), Locked(kContent, kKey));
 }

@@ -1,11 +1,9 @@
 #include "cli/KeyText.h"
+#include "cli/KeySources.h"
 
 #include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace cli;
 
@@ -20,15 +18,17 @@ KeyText Text(const std::string& head, std::uint64_t length, bool hasZero = false
     return text;
 }
 
+// The first line of a key file holding content, as the program reads it.
 std::optional<KeyText> ReadFrom(const std::string& content)
 {
     TempDir dir;
     WriteFile(dir / "key", content);
-    const int fd = open((dir / "key").c_str(), O_RDONLY);
-    EXPECT_GE(fd, 0);
-    std::optional<KeyText> key = ReadKeyLine(fd);
-    close(fd);
-    return key;
+    const KeyRead read = ReadKeyFile(dir / "key");
+    if (const std::string* why = std::get_if<std::string>(&read)) {
+        ADD_FAILURE() << *why;
+        return std::nullopt;
+    }
+    return std::get<KeyText>(read);
 }
 
 struct LineCase {
@@ -81,15 +81,13 @@ TEST(ReadKeyLine, JudgesAHugeLineInFullButKeepsEightBytes)
     EXPECT_TRUE(key->hasZero);
 }
 
-TEST(ReadKeyLine, ReportsAFailedRead)
+TEST(ReadKeyFile, SaysWhyAFolderCannotBeRead)
 {
     TempDir dir;
-    const int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    errno = 0;
-    EXPECT_FALSE(ReadKeyLine(fd));
-    EXPECT_EQ(errno, EISDIR);
-    close(fd);
+    const KeyRead read = ReadKeyFile(dir.Path());
+    const std::string* why = std::get_if<std::string>(&read);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(*why, clitest::kFolderAsKeyFileReason);
 }
 
 TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)

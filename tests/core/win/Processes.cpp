@@ -1,4 +1,5 @@
 #include "Processes.h"
+#include "WinProcesses.h"
 
 #include "Utf16.h"
 
@@ -6,43 +7,11 @@
 
 namespace {
 
-std::wstring HelperPath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L"\\/") + 1) + L"quorvel-test-helper.exe";
-}
-
-// One argument as the C run-time's command-line parser reads it back.
-std::wstring Quoted(const std::wstring& arg)
-{
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 std::wstring CommandLine(const std::vector<std::string>& args)
 {
-    std::wstring line = Quoted(HelperPath());
+    std::wstring line = QuotedArgument(BesideThisProgram(L"quorvel-test-helper.exe"));
     for (const std::string& arg : args)
-        line += L" " + Quoted(Widen(arg).value_or(L"?"));
+        line += L" " + QuotedArgument(Widen(arg).value_or(L"?"));
     return line;
 }
 

@@ -1,4 +1,5 @@
 #include "CliTestSupport.h"
+#include "posix/CliArgv.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 
 namespace clitest {
+
+const char* const kFolderAsKeyFileReason = "Is a directory";
 
 std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std::string>& storage)
 {
@@ -69,6 +72,31 @@ Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem:
     outcome.out = ReadFile(outPath);
     outcome.err = ReadFile(errPath);
     return outcome;
+}
+
+int RunBuiltCliIntoClosedPipe(const std::vector<std::string>& args, const std::filesystem::path& cwd)
+{
+    std::vector<std::string> argvStrings;
+    std::vector<char*> argv = CliArgv(args, argvStrings);
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(fds[0]); // nobody reads what it prints
+        if (dup2(fds[1], 1) < 0 || chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[0]);
+    close(fds[1]);
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0) {
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
 } // namespace clitest

@@ -1,6 +1,7 @@
 // Runs the real quorvel-cli on a pseudo-terminal, as a user at a terminal
 // would: the key is typed at the prompt and must never be echoed.
 #include "CliTestSupport.h"
+#include "posix/CliArgv.h"
 
 #include <gtest/gtest.h>
 
