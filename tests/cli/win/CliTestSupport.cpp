@@ -117,7 +117,8 @@ Outcome RunBuiltCliRaw(const std::vector<std::string>& args, const std::filesyst
         if (stdinData) {
             // A pipe that holds the data, as "-" usually is.
             Handle writeEnd;
-            if (!::CreatePipe(in.Out(), writeEnd.Out(), &g_inherit, static_cast<DWORD>(stdinData->size() + 4096)))
+            if (!::CreatePipe(in.Out(), writeEnd.Out(), &g_inherit,
+                              static_cast<DWORD>(stdinData->size() + 4096)))
                 throw std::runtime_error("CreatePipe failed");
             ::SetHandleInformation(writeEnd.Get(), HANDLE_FLAG_INHERIT, 0);
             DWORD written = 0;

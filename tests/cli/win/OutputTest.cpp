@@ -33,13 +33,17 @@ TEST(CliOutput, LinesEndWithCrLfAndNamesKeepTheirCharacters)
 {
     TempDir dir;
     WriteFile(dir / "key", "Key4Test\r\n");
-    const std::string name = "Gr\xC3\xBC\xC3\x9F" "e \xE6\x98\xA0\xE7\x94\xBB.mp4";
+    const std::string name = "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE6\x98\xA0\xE7\x94\xBB.mp4";
     WriteFile(dir / name, "0123456789abcdef");
     const Outcome outcome = RunBuiltCli({"encrypt", "-v", "-k", "key", name, "missing " + name}, dir.Path());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "encrypted " + name + "\n");
     EXPECT_EQ(outcome.err, "quorvel-cli: missing " + name + ": missing " + name + " was not found.\n");
-    EXPECT_EQ(ReadFile(dir / name), "Key4Test" "89abcdef" "01234567");
+    EXPECT_EQ(ReadFile(dir / name),
+              "Key4Test"
+              "89abcdef"
+              "01234567");
 
     const Outcome raw = RunBuiltCliRaw({"decrypt", "-v", "-k", "key", name, "missing"}, dir.Path());
     EXPECT_EQ(raw.status, 1);
