@@ -15,7 +15,7 @@
 
 namespace {
 
-// The path as the system reports errors, for messages.
+// The thread's last Windows error, for messages.
 std::string LastError()
 {
     return "Windows error " + std::to_string(::GetLastError());
