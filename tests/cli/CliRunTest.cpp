@@ -66,6 +66,7 @@ TEST_P(CliUsageError, ExitsWithTwoAndTouchesNoFile)
     Write("long-key", kKey + "9\n");
     Write("zero-key", std::string("Key\0Test\n", 9));
     Write("zero-late", kKey + std::string("\0\n", 2));
+    Write("huge-key", kKey + std::string(5000, 'k') + "\n");
     std::filesystem::create_directory(m_dir / "dir");
 
     const Outcome outcome = Run(GetParam().args, GetParam().stdinData);
@@ -117,7 +118,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsageError, testing::Values(
     UsageCase{"DecryptZeroByteAfterEighthByte", {"decrypt", "-k", "zero-late", "movie"}, {},
               "quorvel-cli: the key holds a zero byte\n"},
     UsageCase{"DecryptZeroByteFromStdin", {"decrypt", "-k", "-", "movie"},
-              std::string("\0\n", 2), "quorvel-cli: the key holds a zero byte\n"}),
+              std::string("\0\n", 2), "quorvel-cli: the key holds a zero byte\n"},
+    UsageCase{"KeyFileLineTooLong", {"decrypt", "-k", "huge-key", "movie"}, {},
+              "quorvel-cli: the key file's first line is too long\n"},
+    UsageCase{"KeyFileEndless", {"decrypt", "--key-file", "/dev/zero", "movie"}, {},
+              "quorvel-cli: the key file's first line is too long\n"},
+    UsageCase{"StdinLineTooLong", {"decrypt", "-k", "-", "movie"}, std::string(5000, 'k'),
+              "quorvel-cli: the key file's first line is too long\n"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
