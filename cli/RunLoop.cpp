@@ -1,5 +1,6 @@
 #include "cli/RunLoop.h"
 
+#include "cli/ShellQuote.h"
 #include "cli/Usage.h"
 #include "core/FailureText.h"
 #include "core/FileLock.h"
@@ -23,9 +24,30 @@ void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
     std::fflush(stream);
 }
 
-void ReportProblem(std::string_view path, std::string_view message)
+// A file name as the messages show it: as given, or, when that could break
+// the line or reach the terminal as a control sequence, in the shell's
+// $'...' form. Allocates only for such a name.
+class ShownName
 {
-    PrintLine(stderr, {kProgramName, ": ", path, ": ", message});
+public:
+    explicit ShownName(const std::string& path)
+        : m_escaped(ShowsAsItIs(path) ? std::string() : ShellEscaped(path))
+        , m_shown(m_escaped.empty() ? std::string_view(path) : std::string_view(m_escaped))
+    {
+    }
+    ShownName(const ShownName&) = delete;
+    ShownName& operator=(const ShownName&) = delete;
+
+    std::string_view View() const { return m_shown; }
+
+private:
+    std::string m_escaped;
+    std::string_view m_shown;
+};
+
+void ReportProblem(std::string_view name, std::string_view message)
+{
+    PrintLine(stderr, {kProgramName, ": ", name, ": ", message});
 }
 
 } // namespace
@@ -42,15 +64,17 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
                 refused = DecryptFile(path, key) == DecryptResult::invalidKey;
         } catch (...) {
             // Named as the user gave it, also where the error carries the full path.
-            ReportProblem(path, DescribeFailure(std::current_exception(), path).text);
+            const ShownName name(path);
+            ReportProblem(name.View(), DescribeFailure(std::current_exception(), name.View()).text);
             status = 1;
             continue;
         }
         if (refused) {
-            ReportProblem(path, Messages::kInvalidKey);
+            ReportProblem(ShownName(path).View(), Messages::kInvalidKey);
             status = 1;
         } else if (verbose) {
-            PrintLine(stdout, {command == Command::encrypt ? "encrypted " : "decrypted ", path});
+            PrintLine(stdout,
+                      {command == Command::encrypt ? "encrypted " : "decrypted ", ShownName(path).View()});
         }
     }
     return status;

@@ -314,6 +314,37 @@ TEST_F(CliRun, MessagesNameTheFileAsGiven)
     EXPECT_EQ(outcome.err, relativeLine + absoluteLine);
 }
 
+TEST_F(CliRun, NamesThatCouldFakeALineOrDriveTheTerminalAreEscaped)
+{
+    Write("key", kKey + "\n");
+    const std::string fake = "gone: x was not found.\nquorvel-cli: other";
+    const std::string escape = "\x1B]0;owned\x07\x1B[2Jclip";
+    const std::string badUtf8 = "caf\xE9.mp4"; // Latin-1, not UTF-8
+    const std::string plain = "caf\xC3\xA9 (1).mp4";
+    Write(escape, Locked(kContent, kOtherKey));
+    Write(badUtf8, kContent);
+    Write(plain, kContent);
+
+    const Outcome locked = Run({"encrypt", "-v", "-k", "key", fake, badUtf8, plain});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.out, "encrypted $'caf\\351.mp4'\nencrypted " + plain + "\n");
+    const std::string shownFake = "$'gone: x was not found.\\nquorvel-cli: other'";
+    EXPECT_EQ(locked.err, "quorvel-cli: " + shownFake + ": " + shownFake + " was not found.\n");
+
+    const Outcome refused = Run({"decrypt", "-k", "key", escape});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "quorvel-cli: $'\\033]0;owned\\a\\033[2Jclip': Invalid key\n");
+    EXPECT_EQ(Read(escape), Locked(kContent, kOtherKey));
+
+    const Outcome usage = Run({"decrypt", "-k", "no\rkey", "movie"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err, "quorvel-cli: cannot read key file $'no\\rkey': No such file or directory\n");
+
+    for (const Outcome* outcome : {&locked, &refused, &usage})
+        for (const char byte : outcome->out + outcome->err)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << int(byte);
+}
+
 TEST_F(CliRun, ClosedVerboseReaderDoesNotStopTheRun)
 {
     Write("key", kKey + "\n");
