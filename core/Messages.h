@@ -13,11 +13,6 @@ inline constexpr std::string_view kInvalidKey = "Invalid key";
 inline constexpr std::string_view kUnnamedFile = "an unnamed file"; // 61446
 inline constexpr std::string_view kOutOfMemory = "Out of memory.";  // 61475
 
-// Texts of the desktop program's own reports, which belong with it.
-inline constexpr std::string_view kFailedToLaunchHelp = "Failed to launch help."; // 61703
-inline constexpr std::string_view kInternalError = "Internal application error."; // 61704
-inline constexpr std::string_view kCommandFailed = "Command failed.";             // 61705
-
 // The text of a file error's cause (0 to 14) with "%1" replaced by fileName,
 // or by "an unnamed file" when fileName is empty. Causes outside that range
 // get the generic text.

@@ -46,8 +46,8 @@ int main(int argc, char** argv)
 
     CFileLockApp app(argc, argv);
     // Captions as the installed program has them, not this tool's name.
-    app.m_pszAppName = QStringLiteral("Quorvel");
-    QApplication::setApplicationName(app.m_pszAppName);
+    app.m_pszExeName = QStringLiteral("Quorvel");
+    QApplication::setApplicationName(app.m_pszExeName);
 
     CFileLockDialog dialog;
     app.m_pMainWnd = &dialog;

@@ -1,7 +1,7 @@
 #include "ui/AboutBox.h"
 
-#include "app/FailureGuard.h"
-#include "app/FileLockApp.h"
+#include "framework/FailureGuard.h"
+#include "framework/WinApp.h"
 #include "res/resource.h"
 
 #include <QLabel>
@@ -35,13 +35,14 @@ QWidget* OwnerOrMainWindow(QWidget* parent)
 {
     if (parent)
         return parent;
-    CFileLockApp* app = AfxGetApp();
+    CWinApp* app = AfxGetApp();
     return app ? app->m_pMainWnd : nullptr;
 }
 
 } // namespace
 
-CAboutBox::CAboutBox(QWidget* parent) : CDialog(IDD_ABOUT, OwnerOrMainWindow(parent))
+CAboutBox::CAboutBox(QWidget* parent)
+    : CDialog(IDD_ABOUT, OwnerOrMainWindow(parent))
 {
     setWindowTitle(QStringLiteral("About Quorvel"));
     SetClientSize(255, 134);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Dialog.h"
+#include "framework/Dialog.h"
 
 // The About box: names the program and its version and says how to use it.
 class CAboutBox : public CDialog

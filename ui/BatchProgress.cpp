@@ -7,64 +7,66 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CBatchProgressWindow::CBatchProgressWindow(QWidget* owner, qsizetype total)
-    : QDialog(owner), m_total(total)
+BatchProgressWindow::BatchProgressWindow(QWidget* owner, qsizetype fileCount)
+    : QDialog(owner)
+    , total(fileCount)
 {
     setWindowTitle(QCoreApplication::applicationName());
     setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("batchProgress"));
 
-    m_label = new QLabel(this);
-    m_bar = new QProgressBar(this);
-    m_bar->setRange(0, kScale);
+    label = new QLabel(this);
+    bar = new QProgressBar(this);
+    bar->setRange(0, kScale);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CBatchProgressWindow::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &BatchProgressWindow::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label);
-    layout->addWidget(m_bar);
+    layout->addWidget(label);
+    layout->addWidget(bar);
     layout->addWidget(buttons);
     setMinimumWidth(300);
     SetDone(0);
 }
 
-void CBatchProgressWindow::SetDone(qsizetype done)
+void BatchProgressWindow::SetDone(qsizetype done)
 {
-    m_label->setText(tr("%1 of %2 files done").arg(done).arg(m_total));
+    label->setText(tr("%1 of %2 files done").arg(done).arg(total));
     // In 64 bits: done * kScale cannot overflow for any list that fits in memory.
-    const auto scaled = m_total > 0 ? static_cast<qint64>(done) * kScale / m_total : 0;
-    m_bar->setValue(static_cast<int>(scaled));
+    const auto scaled = total > 0 ? static_cast<qint64>(done) * kScale / total : 0;
+    bar->setValue(static_cast<int>(scaled));
 }
 
-void CBatchProgressWindow::reject()
+void BatchProgressWindow::reject()
 {
     // The batch notices between two files and then closes the window itself;
     // hiding it now would unblock the main dialog while a file is being
     // processed.
-    m_stopRequested = true;
+    stopRequested = true;
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setEnabled(false);
 }
 
-CBatchProgress::CBatchProgress(QWidget* owner, qsizetype total)
-    : m_owner(owner), m_total(total)
+BatchProgress::BatchProgress(QWidget* ownerWindow, qsizetype fileCount)
+    : owner(ownerWindow)
+    , total(fileCount)
 {
-    m_clock.start();
+    clock.start();
 }
 
-CBatchProgress::~CBatchProgress() = default;
+BatchProgress::~BatchProgress() = default;
 
-bool CBatchProgress::Continue(qsizetype done)
+bool BatchProgress::Continue(qsizetype done)
 {
-    if (!m_window) {
-        if (m_clock.elapsed() < kShowAfterMs)
+    if (!window) {
+        if (clock.elapsed() < kShowAfterMs)
             return true;
-        m_window = std::make_unique<CBatchProgressWindow>(m_owner, m_total);
-        m_window->show();
+        window = std::make_unique<BatchProgressWindow>(owner, total);
+        window->show();
     }
-    m_window->SetDone(done);
+    window->SetDone(done);
     // The window is modal: the events handled here reach it, and nothing else
     // that takes input, so no second command can start meanwhile.
     QCoreApplication::processEvents();
-    return !m_window->StopRequested();
+    return !window->StopRequested();
 }

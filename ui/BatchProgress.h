@@ -12,14 +12,14 @@ class QProgressBar;
 // chosen" and a Cancel button. Cancel, Escape and the close box only ask the
 // batch to stop: the window stays up, and keeps the main dialog blocked,
 // until the batch has finished the file it is on and destroys the window.
-class CBatchProgressWindow : public QDialog
+class BatchProgressWindow : public QDialog
 {
     Q_OBJECT
 public:
-    CBatchProgressWindow(QWidget* owner, qsizetype total);
+    BatchProgressWindow(QWidget* owner, qsizetype fileCount);
 
     void SetDone(qsizetype done);
-    bool StopRequested() const { return m_stopRequested; }
+    bool StopRequested() const { return stopRequested; }
 
     // The progress bar's scale: it counts in thousandths of the batch.
     static constexpr int kScale = 1000;
@@ -28,26 +28,26 @@ public slots:
     void reject() override;
 
 private:
-    qsizetype m_total;
-    QLabel* m_label = nullptr;
-    QProgressBar* m_bar = nullptr;
-    bool m_stopRequested = false;
+    qsizetype total;
+    QLabel* label = nullptr;
+    QProgressBar* bar = nullptr;
+    bool stopRequested = false;
 };
 
 // A batch's progress, kept by the routine that walks the files. Nothing is
 // shown and no event is handled until the batch has run for
-// kShowAfterMs; from then on a CBatchProgressWindow, modal to the owner, is
+// kShowAfterMs; from then on a BatchProgressWindow, modal to the owner, is
 // brought up to date between two files. Destroying the object destroys the
 // window, also when a failure leaves the batch.
-class CBatchProgress
+class BatchProgress
 {
 public:
     static constexpr qint64 kShowAfterMs = 1000;
 
-    CBatchProgress(QWidget* owner, qsizetype total);
-    ~CBatchProgress();
-    CBatchProgress(const CBatchProgress&) = delete;
-    CBatchProgress& operator=(const CBatchProgress&) = delete;
+    BatchProgress(QWidget* ownerWindow, qsizetype fileCount);
+    ~BatchProgress();
+    BatchProgress(const BatchProgress&) = delete;
+    BatchProgress& operator=(const BatchProgress&) = delete;
 
     // Called between two files with the number of files done so far; lets the
     // window repaint and take the user's input. False once the user has asked
@@ -55,8 +55,8 @@ public:
     bool Continue(qsizetype done);
 
 private:
-    QWidget* m_owner;
-    qsizetype m_total;
-    QElapsedTimer m_clock;
-    std::unique_ptr<CBatchProgressWindow> m_window;
+    QWidget* owner;
+    qsizetype total;
+    QElapsedTimer clock;
+    std::unique_ptr<BatchProgressWindow> window;
 };

@@ -1,9 +1,14 @@
 #include "ui/FileLockDialog.h"
 
-#include "app/FailureGuard.h"
-#include "app/Settings.h"
+#include "core/FileLock.h"
+#include "core/KeyBlock.h"
+#include "core/Messages.h"
+#include "framework/CoreText.h"
+#include "framework/FailureGuard.h"
+#include "framework/MessageBox.h"
 #include "res/resource.h"
 #include "ui/AboutBox.h"
+#include "ui/Settings.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -28,9 +33,15 @@ QPushButton* MakeButton(const char* text, QWidget* parent)
     return button;
 }
 
+void ReportInvalidKey()
+{
+    AfxMessageBox(FromCoreText(Messages::kInvalidKey), MB_OK);
+}
+
 } // namespace
 
-CFileLockDialog::CFileLockDialog(QWidget* parent) : CDialog(IDD_MAIN, parent)
+CFileLockDialog::CFileLockDialog(QWidget* parent)
+    : CDialog(IDD_MAIN, parent)
 {
     setWindowTitle(QStringLiteral("Tarnwell"));
     SetClientSize(245, 75);
@@ -112,17 +123,33 @@ bool CFileLockDialog::OnInitDialog()
 
 std::string CFileLockDialog::ReadKey() const
 {
-    QByteArray bytes = m_editKey->text().toLocal8Bit().left(8);
-    const qsizetype zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    return bytes.toStdString();
+    std::string bytes = ToCoreText(m_editKey->text()).substr(0, kKeyLength);
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 void CFileLockDialog::OnChangeKey()
 {
     // The rule looks at the length alone, in bytes of the locale's encoding.
-    m_encrypt->setEnabled(m_editKey->text().toLocal8Bit().size() == 8);
+    m_encrypt->setEnabled(ToCoreText(m_editKey->text()).size() == kKeyLength);
+}
+
+void CFileLockDialog::OnEncrypt()
+{
+    RunBatch([](const std::string& path, const std::string& key) { EncryptFile(path, key); });
+}
+
+void CFileLockDialog::OnDecrypt()
+{
+    RunBatch([](const std::string& path, const std::string& key) {
+        if (DecryptFile(path, key) == DecryptResult::invalidKey)
+            ReportInvalidKey();
+    });
+}
+
+void CFileLockDialog::RunBatch(const FileOperation& operation)
+{
+    const QStringList paths = m_chooseFiles(this);
+    WalkFiles(this, paths, operation, [this] { return ReadKey(); });
 }
 
 void CFileLockDialog::OnHelpButton()
@@ -155,10 +182,4 @@ void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)
 bool IsAboutCommand(unsigned id)
 {
     return (id & 0xFFF0) == IDM_ABOUT;
-}
-
-QPoint MinimisedIconPosition(const QSize& client, const QSize& icon)
-{
-    // Integer division truncates toward zero: (30 - 32 + 1) / 2 is 0, not -1.
-    return QPoint((client.width() - icon.width() + 1) / 2, (client.height() - icon.height() + 1) / 2);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "ui/Dialog.h"
+#include "framework/Dialog.h"
+#include "ui/BatchCommands.h"
 
 #include <QIcon>
-#include <QStringList>
 
-#include <functional>
 #include <string>
 
 class QAction;
@@ -21,15 +20,9 @@ class CFileLockDialog : public CDialog
 public:
     explicit CFileLockDialog(QWidget* parent = nullptr);
 
-    // One per-file operation: a path and the key (at most 8 bytes).
-    using Operation = std::function<void(const std::string& path, const std::string& key)>;
-
-    // Lets the user choose files and runs operation on each in turn.
-    void RunBatch(const Operation& operation);
-    // The walk over chosen paths: skips vanished paths, reads the key anew for
-    // each file, shows progress when the batch takes long. A failure of the
-    // operation ends the walk and leaves this function.
-    void RunBatch(const Operation& operation, const QStringList& paths);
+    // Lets the user choose files (m_chooseFiles) and walks them with operation
+    // (WalkFiles), reading the key from the field for each file.
+    void RunBatch(const FileOperation& operation);
 
     // The key as the batch hands it on: the field's text in the locale's
     // encoding, at most its first 8 bytes.
@@ -45,6 +38,8 @@ public:
 
     QLineEdit* m_editKey = nullptr;
     QIcon m_hIcon;
+    // How the batch asks for files: the open-file chooser; replaceable, for tests.
+    ChooseFiles m_chooseFiles = ChooseFilesInDialog;
 
 protected:
     // Adds the About entry, sets the icon, fills the key field from DefaultKey.
@@ -60,7 +55,3 @@ private:
 
 // Whether a window-menu command number means "About": (id & 0xFFF0) == IDM_ABOUT.
 bool IsAboutCommand(unsigned id);
-
-// Where a minimised window draws its icon: (client - icon + 1) / 2 in each
-// direction, truncated toward zero.
-QPoint MinimisedIconPosition(const QSize& client, const QSize& icon);

@@ -1,8 +1,7 @@
 #include "ui/AboutBox.h"
 
+#include "gui-support/MainDialogFixture.h"
 #include "res/resource.h"
-#include "ui/FileLockDialog.h"
-#include "ui/GuiFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +42,6 @@ TEST_F(AboutBoxTest, FollowsItsTemplate)
     CAboutBox box;
     EXPECT_EQ(box.parentWidget(), m_dialog.get()); // the main window owns it
     EXPECT_EQ(box.windowTitle(), "About Quorvel");
-    EXPECT_EQ(box.GetTemplateId(), IDD_ABOUT);
     const QFont font = box.font();
     const QSize client = MapDialogRect(font, QRect(0, 0, 255, 134)).size();
     EXPECT_EQ(box.minimumSize(), client);
@@ -55,7 +53,8 @@ TEST_F(AboutBoxTest, FollowsItsTemplate)
     // The icon control at (11, 4), sized to the icon at the large icon size.
     QLabel* icon = labels.takeFirst();
     const int large = box.style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, &box);
-    EXPECT_EQ(icon->geometry(), QRect(MapDialogRect(font, QRect(11, 4, 1, 1)).topLeft(), QSize(large, large)));
+    EXPECT_EQ(icon->geometry(),
+              QRect(MapDialogRect(font, QRect(11, 4, 1, 1)).topLeft(), QSize(large, large)));
     EXPECT_EQ(icon->pixmap().size(), QSize(large, large));
 
     for (std::size_t i = 0; i < std::size(kTexts); ++i) {
@@ -89,11 +88,13 @@ struct AboutClosing {
     ModalDriver::Action close;
     int result;
 };
-void PrintTo(const AboutClosing& closing, std::ostream* out) { *out << closing.name; }
+void PrintTo(const AboutClosing& closing, std::ostream* out)
+{
+    *out << closing.name;
+}
 
 class AboutClosingTest : public AboutBoxTest, public testing::WithParamInterface<AboutClosing>
-{
-};
+{};
 
 TEST_P(AboutClosingTest, ClosesAndLeavesTheMainDialogAsItWas)
 {
@@ -133,11 +134,11 @@ TEST_P(AboutClosingTest, ClosesAndLeavesTheMainDialogAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, AboutClosingTest,
-    testing::Values(
-        AboutClosing{"OkClicked", [](QWidget* b) { ModalDriver::ClickButton(b, QStringLiteral("OK")); },
-                     QDialog::Accepted},
-        AboutClosing{"Enter", ModalDriver::PressKey(Qt::Key_Return), QDialog::Accepted},
-        AboutClosing{"Space", ModalDriver::PressKey(Qt::Key_Space), QDialog::Accepted},
-        AboutClosing{"Escape", ModalDriver::PressKey(Qt::Key_Escape), QDialog::Rejected},
-        AboutClosing{"CloseBox", ModalDriver::CloseBox, QDialog::Rejected}),
+    testing::Values(AboutClosing{"OkClicked",
+                                 [](QWidget* b) { ModalDriver::ClickButton(b, QStringLiteral("OK")); },
+                                 QDialog::Accepted},
+                    AboutClosing{"Enter", ModalDriver::PressKey(Qt::Key_Return), QDialog::Accepted},
+                    AboutClosing{"Space", ModalDriver::PressKey(Qt::Key_Space), QDialog::Accepted},
+                    AboutClosing{"Escape", ModalDriver::PressKey(Qt::Key_Escape), QDialog::Rejected},
+                    AboutClosing{"CloseBox", ModalDriver::CloseBox, QDialog::Rejected}),
     [](const testing::TestParamInfo<AboutClosing>& info) { return std::string(info.param.name); });

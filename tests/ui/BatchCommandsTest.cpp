@@ -1,25 +1,26 @@
 // The commands behind Encrypt and Decrypt, on real files in a temporary
-// folder, with the real chooser, boxes and progress window, answered the way
-// a person would answer them.
-#include "GuiFixture.h"
-#include "ui/ModalDriver.h"
+// folder. A few tests go through the real chooser and the real boxes,
+// answered the way a person would answer them; the others answer the chooser
+// and the boxes through their seams (CFileLockDialog::m_chooseFiles,
+// MessageBoxHook) and need no modal loop.
+#include "ui/BatchCommands.h"
 
-#include "app/FailureGuard.h"
-#include "app/MessageBox.h"
 #include "core/FileException.h"
 #include "core/FileLock.h"
+#include "framework/FailureGuard.h"
+#include "framework/MessageBox.h"
+#include "gui-support/MainDialogFixture.h"
 #include "res/resource.h"
 #include "ui/BatchProgress.h"
-#include "ui/FileLockDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -70,7 +71,8 @@ QString Quoted(const QStringList& names)
 class OtherProgramLock
 {
 public:
-    explicit OtherProgramLock(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY))
+    explicit OtherProgramLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY))
     {
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
             ::close(m_fd);
@@ -105,7 +107,6 @@ protected:
         m_dialog->m_editKey->setText(kKey);
         m_dialog->show();
     }
-
 
     QString PathOf(const QString& name) const { return m_dir.filePath(name); }
 
@@ -146,22 +147,37 @@ protected:
     // Locks a file with key through the core, as an earlier Encrypt did.
     void LockWith(const QString& name, const QString& key) { EncryptFile(Std(PathOf(name)), Std(key)); }
 
+    // The chooser's seam: the user picks paths (the first time only; Cancel
+    // after that). m_choosers counts how often a command asked.
+    void ChooseOnce(const QStringList& paths)
+    {
+        m_dialog->m_chooseFiles = [this, paths](QWidget* owner) {
+            EXPECT_EQ(owner, m_dialog.get());
+            return ++m_choosers == 1 ? paths : QStringList();
+        };
+    }
+
+    BatchProgressWindow* ProgressWindow() const { return m_dialog->findChild<BatchProgressWindow*>(); }
+
+    // ---- The real chooser and boxes --------------------------------------
+
     // What the modal windows of a command showed, in the order they came.
     struct Seen {
         int choosers = 0;
-        QStringList chosen;                  // the chooser's selectedFiles() when accepted
+        QStringList chosen;                   // the chooser's selectedFiles() when accepted
         std::vector<ModalDriver::Seen> boxes; // every other window
     };
 
-    // Answers the chooser by pasting names into its name box and pressing
-    // Enter; closes every other window with its OK button.
+    // Answers the chooser by pasting names into its name box, which has the
+    // focus when it opens, and pressing Enter; closes every other window with
+    // its OK button.
     ModalDriver::Action Answer(Seen& seen, const QStringList& names)
     {
         return [this, &seen, names](QWidget* modal) {
             if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
                 ++seen.choosers;
                 chooser->setDirectory(m_dir.path());
-                auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                auto* edit = qobject_cast<QLineEdit*>(chooser->focusWidget());
                 ASSERT_NE(edit, nullptr);
                 // Pasted over whatever the name box holds, then Enter.
                 edit->selectAll();
@@ -176,10 +192,11 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    int m_choosers = 0;
 };
 
 // ---------------------------------------------------------------------------
-// The chooser
+// The real chooser
 
 TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
 {
@@ -205,8 +222,8 @@ TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
                     EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
                     EXPECT_EQ(chooser->defaultSuffix(), QStringLiteral("Media"));
                     EXPECT_EQ(chooser->nameFilters(), QStringList{QStringLiteral("Video Files (*)")});
-                    if (auto* edit = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                        fileName = edit->text();
+                    // What the name box holds, as the chooser would deliver it.
+                    fileName = QFileInfo(chooser->selectedFiles().value(0)).fileName();
                 }
                 cancel(modal);
             },
@@ -246,11 +263,10 @@ TEST_F(BatchCommandsTest, OperationGetsTheChoosersFullPathsInOrder)
 }
 
 // ---------------------------------------------------------------------------
-// Encrypt and Decrypt through the buttons and the real chooser
+// Encrypt and Decrypt through the buttons, the real chooser and the real boxes
 
 class BatchRoundTripTest : public BatchCommandsTest, public testing::WithParamInterface<QStringList>
-{
-};
+{};
 
 TEST_P(BatchRoundTripTest, EncryptThenDecryptRestoresEveryChosenFile)
 {
@@ -285,119 +301,9 @@ INSTANTIATE_TEST_SUITE_P(Selections, BatchRoundTripTest,
                                          QStringList{QStringLiteral("b.mkv"), QStringLiteral("a.avi"),
                                                      QStringLiteral("vidéo ä.mp4")}),
                          [](const testing::TestParamInfo<QStringList>& info) {
-                             return info.param.size() == 1 ? std::string("OneFile") : std::string("SeveralFiles");
+                             return info.param.size() == 1 ? std::string("OneFile")
+                                                           : std::string("SeveralFiles");
                          });
-
-// ---------------------------------------------------------------------------
-// Outcomes for one file
-
-namespace {
-
-struct WrongKeyCase {
-    const char* name;
-    std::vector<const char*> fileKeys; // the key each file was locked with
-    std::vector<bool> restoredAtBox;   // whether the second file was restored when each box came
-};
-
-void PrintTo(const WrongKeyCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-} // namespace
-
-class BatchWrongKeyTest : public BatchCommandsTest, public testing::WithParamInterface<WrongKeyCase>
-{
-};
-
-TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
-{
-    const WrongKeyCase& c = GetParam();
-    const QStringList names = {QStringLiteral("1.avi"), QStringLiteral("2.avi"), QStringLiteral("3.avi")};
-    std::vector<QByteArray> locked;
-    for (int i = 0; i < 3; ++i) {
-        MakePlain(names[i]);
-        LockWith(names[i], QString::fromLatin1(c.fileKeys[i]));
-        locked.push_back(Contents(names[i]));
-    }
-
-    Seen seen;
-    std::vector<bool> restoredAtBox;
-    const ModalDriver::Action answer = Answer(seen, names);
-    ModalDriver driver(
-        [&](QWidget* modal) {
-            if (!qobject_cast<QFileDialog*>(modal))
-                restoredAtBox.push_back(Contents(names[1]) == Plain(names[1]));
-            answer(modal);
-        },
-        10);
-    Click(IDC_DECRYPT);
-
-    EXPECT_EQ(restoredAtBox, c.restoredAtBox);
-    for (const ModalDriver::Seen& box : seen.boxes) {
-        EXPECT_EQ(box.text, QStringLiteral("Invalid key"));
-        EXPECT_EQ(box.title, QCoreApplication::applicationName());
-        EXPECT_EQ(box.icon, QMessageBox::Warning);
-        EXPECT_EQ(box.buttons, QMessageBox::Ok);
-        EXPECT_EQ(box.parent, m_dialog.get());
-    }
-    for (int i = 0; i < 3; ++i) {
-        const bool matches = QString::fromLatin1(c.fileKeys[i]) == kKey;
-        EXPECT_EQ(Contents(names[i]), matches ? Plain(names[i]) : locked[i]) << names[i].toStdString();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, BatchWrongKeyTest,
-    testing::Values(WrongKeyCase{"MatchesNone", {"Qwertyui", "Asdfghjk", "abcdefgh"}, {false, false, false}},
-                    WrongKeyCase{"MatchesOnlyTheSecond", {"Qwertyui", "Abcdefgh", "Zxcvbnm1"}, {false, true}}),
-    [](const testing::TestParamInfo<WrongKeyCase>& info) { return std::string(info.param.name); });
-
-TEST_F(BatchCommandsTest, PathsGoneAtTheirTurnAreSkippedQuietly)
-{
-    const QString a = MakePlain(QStringLiteral("a.avi"));
-    const QString b = MakePlain(QStringLiteral("b.avi"));
-    const QString c = MakePlain(QStringLiteral("c.avi"));
-    const QString never = PathOf(QStringLiteral("never-existed.avi"));
-
-    std::vector<ModalDriver::Seen> windows;
-    ModalDriver unexpected(ModalDriver::RecordAndPress(windows), 5);
-    std::vector<std::string> calls;
-    m_dialog->RunBatch(
-        [&](const std::string& path, const std::string& key) {
-            calls.push_back(path);
-            EncryptFile(path, key);
-            // Another program deletes c while a is being processed.
-            if (calls.size() == 1)
-                QFile::remove(c);
-        },
-        {a, never, b, c});
-
-    EXPECT_EQ(calls, (std::vector<std::string>{Std(a), Std(b)}));
-    EXPECT_EQ(Contents(QStringLiteral("a.avi")), Locked(Plain(QStringLiteral("a.avi")), kKey));
-    EXPECT_EQ(Contents(QStringLiteral("b.avi")), Locked(Plain(QStringLiteral("b.avi")), kKey));
-    EXPECT_FALSE(QFile::exists(never));
-    EXPECT_TRUE(windows.empty()) << "no window may come up";
-}
-
-TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldForEachFileAtMostEightBytes)
-{
-    const QStringList paths = {MakePlain(QStringLiteral("a.avi")), MakePlain(QStringLiteral("b.avi")),
-                               MakePlain(QStringLiteral("c.avi"))};
-    m_dialog->m_editKey->setText(QStringLiteral("abcdefghXYZ"));
-    std::vector<std::string> keys;
-    m_dialog->RunBatch(
-        [&](const std::string&, const std::string& key) {
-            keys.push_back(key);
-            if (keys.size() == 1)
-                m_dialog->m_editKey->setText(QStringLiteral("xyz"));
-        },
-        paths);
-    EXPECT_EQ(keys, (std::vector<std::string>{"abcdefgh", "xyz", "xyz"}));
-}
-
-// ---------------------------------------------------------------------------
-// Failures end the batch; the guard around the button reports them
 
 TEST_F(BatchCommandsTest, FileErrorAtTheSecondOfThreeEndsTheBatchWithOneBox)
 {
@@ -437,13 +343,115 @@ TEST_F(BatchCommandsTest, FileErrorAtTheSecondOfThreeEndsTheBatchWithOneBox)
     EXPECT_EQ(Contents(names[2]), Locked(Plain(names[2]), kKey));
 }
 
+// ---------------------------------------------------------------------------
+// Outcomes for one file
+
+namespace {
+
+struct WrongKeyCase {
+    const char* name;
+    std::vector<const char*> fileKeys; // the key each file was locked with
+    std::vector<bool> restoredAtBox;   // whether the second file was restored when each box came
+};
+
+void PrintTo(const WrongKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+} // namespace
+
+class BatchWrongKeyTest : public BatchCommandsTest, public testing::WithParamInterface<WrongKeyCase>
+{};
+
+TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
+{
+    const WrongKeyCase& c = GetParam();
+    const QStringList names = {QStringLiteral("1.avi"), QStringLiteral("2.avi"), QStringLiteral("3.avi")};
+    QStringList paths;
+    std::vector<QByteArray> locked;
+    for (int i = 0; i < 3; ++i) {
+        paths << MakePlain(names[i]);
+        LockWith(names[i], QString::fromLatin1(c.fileKeys[i]));
+        locked.push_back(Contents(names[i]));
+    }
+
+    ChooseOnce(paths);
+    std::vector<bool> restoredAtBox;
+    MessageBoxHook boxes(
+        [&](const MessageBoxRequest&) { restoredAtBox.push_back(Contents(names[1]) == Plain(names[1])); });
+    Click(IDC_DECRYPT);
+
+    EXPECT_EQ(m_choosers, 1);
+    EXPECT_EQ(restoredAtBox, c.restoredAtBox);
+    for (const MessageBoxRequest& box : boxes.Shown()) {
+        EXPECT_EQ(box.text, QStringLiteral("Invalid key"));
+        EXPECT_EQ(box.caption, QCoreApplication::applicationName());
+        EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(box.owner, m_dialog.get());
+    }
+    for (int i = 0; i < 3; ++i) {
+        const bool matches = QString::fromLatin1(c.fileKeys[i]) == kKey;
+        EXPECT_EQ(Contents(names[i]), matches ? Plain(names[i]) : locked[i]) << names[i].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BatchWrongKeyTest,
+    testing::Values(
+        WrongKeyCase{"MatchesNone", {"Qwertyui", "Asdfghjk", "abcdefgh"}, {false, false, false}},
+        WrongKeyCase{"MatchesOnlyTheSecond", {"Qwertyui", "Abcdefgh", "Zxcvbnm1"}, {false, true}}),
+    [](const testing::TestParamInfo<WrongKeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BatchCommandsTest, PathsGoneAtTheirTurnAreSkippedQuietly)
+{
+    const QString a = MakePlain(QStringLiteral("a.avi"));
+    const QString b = MakePlain(QStringLiteral("b.avi"));
+    const QString c = MakePlain(QStringLiteral("c.avi"));
+    const QString never = PathOf(QStringLiteral("never-existed.avi"));
+
+    ChooseOnce({a, never, b, c});
+    MessageBoxHook boxes;
+    std::vector<std::string> calls;
+    m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
+        calls.push_back(path);
+        EncryptFile(path, key);
+        // Another program deletes c while a is being processed.
+        if (calls.size() == 1)
+            QFile::remove(c);
+    });
+
+    EXPECT_EQ(calls, (std::vector<std::string>{Std(a), Std(b)}));
+    EXPECT_EQ(Contents(QStringLiteral("a.avi")), Locked(Plain(QStringLiteral("a.avi")), kKey));
+    EXPECT_EQ(Contents(QStringLiteral("b.avi")), Locked(Plain(QStringLiteral("b.avi")), kKey));
+    EXPECT_FALSE(QFile::exists(never));
+    EXPECT_TRUE(boxes.Shown().empty()) << "no box may come up";
+}
+
+TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldForEachFileAtMostEightBytes)
+{
+    ChooseOnce({MakePlain(QStringLiteral("a.avi")), MakePlain(QStringLiteral("b.avi")),
+                MakePlain(QStringLiteral("c.avi"))});
+    m_dialog->m_editKey->setText(QStringLiteral("abcdefghXYZ"));
+    std::vector<std::string> keys;
+    m_dialog->RunBatch([&](const std::string&, const std::string& key) {
+        keys.push_back(key);
+        if (keys.size() == 1)
+            m_dialog->m_editKey->setText(QStringLiteral("xyz"));
+    });
+    EXPECT_EQ(keys, (std::vector<std::string>{"abcdefgh", "xyz", "xyz"}));
+}
+
+// ---------------------------------------------------------------------------
+// Failures end the batch; the guard around the button reports them
+
 namespace {
 
 struct FailureCase {
     const char* name;
     bool secondIsFolder; // else the operation runs out of memory at the second
     const char* text;    // %1: the second path
-    QMessageBox::Icon icon;
+    unsigned style;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -454,8 +462,7 @@ void PrintTo(const FailureCase& c, std::ostream* out)
 } // namespace
 
 class BatchFailureTest : public BatchCommandsTest, public testing::WithParamInterface<FailureCase>
-{
-};
+{};
 
 TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
 {
@@ -470,21 +477,19 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
     }
     const QString third = MakePlain(QStringLiteral("3.avi"));
 
-    std::vector<ModalDriver::Seen> boxes;
-    ModalDriver driver(ModalDriver::RecordAndPress(boxes, Qt::Key_Return), 5);
+    ChooseOnce({first, second, third});
+    MessageBoxHook boxes;
     RunCommand([&] {
-        m_dialog->RunBatch(
-            [&](const std::string& path, const std::string& key) {
-                if (!c.secondIsFolder && path == Std(second))
-                    throw std::bad_alloc();
-                EncryptFile(path, key);
-            },
-            {first, second, third});
+        m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
+            if (!c.secondIsFolder && path == Std(second))
+                throw std::bad_alloc();
+            EncryptFile(path, key);
+        });
     });
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QString::fromLatin1(c.text).arg(second));
-    EXPECT_EQ(boxes[0].icon, c.icon);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, QString::fromLatin1(c.text).arg(second));
+    EXPECT_EQ(boxes.Shown()[0].style, c.style);
     EXPECT_EQ(Contents(QStringLiteral("1.avi")), Locked(Plain(QStringLiteral("1.avi")), kKey));
     EXPECT_EQ(Contents(QStringLiteral("3.avi")), Plain(QStringLiteral("3.avi")));
     EXPECT_TRUE(m_dialog->isVisible());
@@ -492,8 +497,8 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, BatchFailureTest,
-    testing::Values(FailureCase{"Folder", true, "Access to %1 was denied.", QMessageBox::Critical},
-                    FailureCase{"OutOfMemory", false, "Out of memory.", QMessageBox::Warning}),
+    testing::Values(FailureCase{"Folder", true, "Access to %1 was denied.", MB_ICONSTOP},
+                    FailureCase{"OutOfMemory", false, "Out of memory.", MB_ICONEXCLAMATION | MB_SYSTEMMODAL}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -504,43 +509,35 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     QStringList paths;
     for (int i = 0; i < 40; ++i)
         paths << MakePlain(QStringLiteral("f%1.avi").arg(i, 2, 10, QLatin1Char('0')));
+    ChooseOnce(paths);
 
     int calls = 0;
-    bool inFile = false;
     int callsAtCancel = -1;
-    int choosers = 0;
     ModalDriver::Seen progress;
     QString label;
     bool progressCameInsideAFile = false;
-    ModalDriver driver(
-        [&](QWidget* modal) {
-            if (qobject_cast<QFileDialog*>(modal)) {
-                ++choosers;
-                ModalDriver::ClickButton(modal, QStringLiteral("Cancel"));
-                return;
-            }
-            ASSERT_NE(qobject_cast<CBatchProgressWindow*>(modal), nullptr);
-            progress = ModalDriver::Inspect(modal);
-            progressCameInsideAFile = inFile;
-            if (auto* text = modal->findChild<QLabel*>())
-                label = text->text();
-            // The main dialog is blocked: a person's click on Encrypt starts nothing.
-            ClickThroughWindowSystem(IDC_ENCRYPT);
-            callsAtCancel = calls;
-            ModalDriver::ClickButton(modal, QStringLiteral("Cancel"));
-        },
-        5, 20000);
-    m_dialog->RunBatch(
-        [&](const std::string&, const std::string&) {
-            inFile = true;
-            QThread::msleep(50);
-            ++calls;
-            inFile = false;
-        },
-        paths);
+    m_dialog->RunBatch([&](const std::string&, const std::string&) {
+        BatchProgressWindow* window = ProgressWindow();
+        QThread::msleep(50);
+        ++calls;
+        if (!window) {
+            progressCameInsideAFile = progressCameInsideAFile || ProgressWindow() != nullptr;
+            return;
+        }
+        if (callsAtCancel >= 0)
+            return;
+        // The user acts while this file is being processed.
+        progress = ModalDriver::Inspect(window);
+        if (auto* text = window->findChild<QLabel*>())
+            label = text->text();
+        // The main dialog is blocked: a person's click on Encrypt starts nothing.
+        ClickThroughWindowSystem(IDC_ENCRYPT);
+        callsAtCancel = calls;
+        ModalDriver::ClickButton(window, QStringLiteral("Cancel"));
+        EXPECT_TRUE(window->isVisible()) << "the window stays until the file is done";
+    });
 
-    EXPECT_EQ(driver.Count(), 1);
-    EXPECT_EQ(choosers, 0) << "a second command started during the batch";
+    EXPECT_EQ(m_choosers, 1) << "a second command started during the batch";
     EXPECT_EQ(progress.title, QCoreApplication::applicationName());
     EXPECT_EQ(progress.modality, Qt::WindowModal);
     EXPECT_EQ(progress.parent, m_dialog.get());
@@ -549,12 +546,12 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     EXPECT_GT(calls, 0);
     EXPECT_LT(calls, 40);
     EXPECT_EQ(calls, callsAtCancel) << "Cancel stops before the next file";
-    EXPECT_TRUE(m_dialog->findChildren<CBatchProgressWindow*>().isEmpty());
+    EXPECT_EQ(ProgressWindow(), nullptr);
 
     // The same click, with nothing modal in the way, does start a command
-    // (whose chooser the driver cancels).
+    // (whose chooser the user cancels).
     ClickThroughWindowSystem(IDC_ENCRYPT);
-    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(m_choosers, 2);
 }
 
 TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFirst)
@@ -566,6 +563,7 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
         LockWith(name, QStringLiteral("Qwertyui"));
     }
     const QByteArray lastLocked = Contents(QStringLiteral("f29.avi"));
+    ChooseOnce(paths);
 
     struct Box {
         QString text;
@@ -574,27 +572,19 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
         bool progressAlive;
     };
     std::vector<Box> boxes;
-    ModalDriver driver(
-        [&](QWidget* modal) {
-            if (qobject_cast<CBatchProgressWindow*>(modal))
-                return; // left alone; it stays until the batch ends
-            const bool progressAlive = !m_dialog->findChildren<CBatchProgressWindow*>().isEmpty();
-            QWidget* parent = modal->parentWidget();
-            boxes.push_back({ModalDriver::Inspect(modal).text, parent == m_dialog.get(),
-                             qobject_cast<CBatchProgressWindow*>(parent) != nullptr, progressAlive});
-            ModalDriver::ClickButton(modal, QStringLiteral("OK"));
-        },
-        200, 30000);
+    MessageBoxHook hook([&](const MessageBoxRequest& box) {
+        boxes.push_back({box.text, box.owner == m_dialog.get(),
+                         qobject_cast<BatchProgressWindow*>(box.owner) != nullptr,
+                         ProgressWindow() != nullptr});
+    });
     RunCommand([&] {
-        m_dialog->RunBatch(
-            [&](const std::string& path, const std::string& key) {
-                QThread::msleep(50);
-                if (path == Std(paths[25]))
-                    throw CFileException(CFileException::hardIO, EIO, path);
-                if (DecryptFile(path, key) == DecryptResult::invalidKey)
-                    AfxMessageBox(QStringLiteral("Invalid key"), MB_OK);
-            },
-            paths);
+        m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
+            QThread::msleep(50);
+            if (path == Std(paths[25]))
+                throw CFileException(CFileException::hardIO, EIO, path);
+            if (DecryptFile(path, key) == DecryptResult::invalidKey)
+                AfxMessageBox(QStringLiteral("Invalid key"), MB_OK);
+        });
     });
 
     ASSERT_EQ(boxes.size(), 26u);
@@ -606,42 +596,25 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
         EXPECT_NE(boxes[i].aboveProgress, boxes[i].aboveMainDialog) << "box " << i;
     }
     EXPECT_GT(aboveProgress, 0) << "the progress window never came up";
-    EXPECT_EQ(boxes[25].text, QStringLiteral("A hardware I/O error was reported while accessing %1.").arg(paths[25]));
+    EXPECT_EQ(boxes[25].text,
+              QStringLiteral("A hardware I/O error was reported while accessing %1.").arg(paths[25]));
     EXPECT_TRUE(boxes[25].aboveMainDialog);
     EXPECT_FALSE(boxes[25].progressAlive);
     EXPECT_EQ(Contents(QStringLiteral("f29.avi")), lastLocked);
 }
 
-// Far more than the 260 characters the classic chooser could return: picked
-// the way a person picks thousands of files, with Ctrl+A in the file list.
+// Far more than the 260 characters the classic chooser could return.
 TEST_F(BatchCommandsTest, ThousandsOfChosenFilesAreAllProcessed)
 {
     const int count = 3000;
-    for (int i = 0; i < count; ++i)
-        MakeFile(QStringLiteral("clip %1.avi").arg(i, 4, 10, QLatin1Char('0')), {});
-
     QStringList chosen;
-    ModalDriver driver(
-        [&](QWidget* modal) {
-            auto* chooser = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(chooser, nullptr);
-            chooser->setDirectory(m_dir.path());
-            auto* list = chooser->findChild<QListView*>(QStringLiteral("listView"));
-            ASSERT_NE(list, nullptr);
-            // The folder is listed in the background.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == count; },
-                                        20000));
-            list->setFocus();
-            QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-            chosen = chooser->selectedFiles();
-            ModalDriver::ClickButton(chooser, QStringLiteral("Open"));
-        },
-        5, 30000);
+    for (int i = 0; i < count; ++i)
+        chosen << MakeFile(QStringLiteral("clip %1.avi").arg(i, 4, 10, QLatin1Char('0')), {});
+    ChooseOnce(chosen);
+
     std::vector<std::string> calls;
     m_dialog->RunBatch([&](const std::string& path, const std::string&) { calls.push_back(path); });
 
-    EXPECT_EQ(driver.Count(), 1);
-    ASSERT_EQ(chosen.size(), count);
     ASSERT_EQ(calls.size(), static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i)
         EXPECT_EQ(calls[static_cast<size_t>(i)], Std(chosen[i]));

@@ -1,8 +1,10 @@
 #include "ui/FileLockDialog.h"
 
+#include "core/FileException.h"
+#include "framework/MessageBox.h"
+#include "gui-support/MainDialogFixture.h"
 #include "res/resource.h"
 #include "ui/AboutBox.h"
-#include "ui/GuiFixture.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWindow>
+
+#include <cerrno>
 
 namespace {
 
@@ -28,6 +32,17 @@ protected:
     QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(m_dialog->GetDlgItem(id)); }
     QWidget* Focus() const { return QApplication::focusWidget(); }
 
+    // The batch's chooser, answered with Cancel: counts how often a command
+    // asked for files.
+    void CountChoosers()
+    {
+        m_dialog->m_chooseFiles = [this](QWidget*) {
+            ++m_choosers;
+            return QStringList();
+        };
+    }
+
+    int m_choosers = 0;
 };
 
 // The controls in template order: number (0 for none), text, rectangle in
@@ -73,12 +88,13 @@ QWidgetList Controls(QWidget* dialog)
 TEST_F(MainDialogTest, FollowsItsTemplate)
 {
     EXPECT_EQ(m_dialog->windowTitle(), "Tarnwell");
-    EXPECT_EQ(m_dialog->GetTemplateId(), IDD_MAIN);
     const QSize client = MapDialogRect(m_dialog->font(), QRect(0, 0, 245, 75)).size();
     EXPECT_EQ(m_dialog->minimumSize(), client);
     EXPECT_EQ(m_dialog->maximumSize(), client);
     const Qt::WindowFlags flags = m_dialog->windowFlags();
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
+    EXPECT_FALSE(
+        flags
+        & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
 
@@ -138,17 +154,19 @@ TEST_F(MainDialogTest, OpensWithEncryptFocusedAndCentred)
 
 struct KeyEdit {
     const char* name;
-    QString start;                          // the field's text before
-    std::function<void(QLineEdit*)> edit;   // what the user does
+    QString start;                        // the field's text before
+    std::function<void(QLineEdit*)> edit; // what the user does
     bool encryptEnabled;
-    std::string key;                        // what ReadKey hands on
+    std::string key; // what ReadKey hands on
 };
 
-void PrintTo(const KeyEdit& edit, std::ostream* out) { *out << edit.name; }
+void PrintTo(const KeyEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
 
 class KeyRuleTest : public MainDialogTest, public testing::WithParamInterface<KeyEdit>
-{
-};
+{};
 
 TEST_P(KeyRuleTest, EncryptFollowsTheLengthInBytes)
 {
@@ -184,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyEdit{"SevenTyped", "", [](QLineEdit* f) { Type(f, "abcdefg"); }, false, "abcdefg"},
         KeyEdit{"EightTyped", "", [](QLineEdit* f) { Type(f, "abcdefgh"); }, true, "abcdefgh"},
         KeyEdit{"NinthTyped", "abcdefgh", [](QLineEdit* f) { Type(f, "i"); }, false, "abcdefgh"},
-        KeyEdit{"OneDeleted", "abcdefgh", [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Backspace); }, false, "abcdefg"},
+        KeyEdit{"OneDeleted", "abcdefgh", [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Backspace); }, false,
+                "abcdefg"},
         KeyEdit{"DeletedAndRetyped", "abcdefgh",
                 [](QLineEdit* f) {
                     QTest::keyClick(f, Qt::Key_Backspace);
@@ -205,10 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 false, ""},
         // Counted in bytes of the locale's encoding (UTF-8): "é" is two.
-        KeyEdit{"SevenCharsEightBytes", "", [](QLineEdit* f) { Type(f, QString::fromUtf8("abcdef\xC3\xA9")); },
-                true, "abcdef\xC3\xA9"},
-        KeyEdit{"EightCharsNineBytes", "", [](QLineEdit* f) { Type(f, QString::fromUtf8("abcdefg\xC3\xA9")); },
-                false, "abcdefg\xC3"}),
+        KeyEdit{"SevenCharsEightBytes", "",
+                [](QLineEdit* f) { Type(f, QString::fromUtf8("abcdef\xC3\xA9")); }, true, "abcdef\xC3\xA9"},
+        KeyEdit{"EightCharsNineBytes", "",
+                [](QLineEdit* f) { Type(f, QString::fromUtf8("abcdefg\xC3\xA9")); }, false, "abcdefg\xC3"}),
     [](const testing::TestParamInfo<KeyEdit>& info) { return std::string(info.param.name); });
 
 // ---- Keyboard -------------------------------------------------------------
@@ -255,10 +274,10 @@ TEST_F(MainDialogTest, EnterInTheKeyFieldPressesEncryptOnlyWhileEnabled)
 
     // Eight characters: Enter runs Encrypt, whose chooser the user cancels.
     field->setText(QStringLiteral("eight888"));
-    ModalDriver cancel(ModalDriver::PressKey(Qt::Key_Escape));
+    CountChoosers();
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(encrypt.count(), 1);
-    EXPECT_TRUE(cancel.Fired());
+    EXPECT_EQ(m_choosers, 1);
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_EQ(field->text(), "eight888");
     m_dialog->hide();
@@ -271,11 +290,11 @@ TEST_F(MainDialogTest, EnterOnAFocusedButtonPressesThatButton)
     QSignalSpy decrypt(Button(IDC_DECRYPT), &QPushButton::clicked);
     QSignalSpy encrypt(Button(IDC_ENCRYPT), &QPushButton::clicked);
     Button(IDC_DECRYPT)->setFocus();
-    ModalDriver cancel(ModalDriver::PressKey(Qt::Key_Escape));
+    CountChoosers();
     QTest::keyClick(Focus(), Qt::Key_Return);
     EXPECT_EQ(decrypt.count(), 1);
     EXPECT_EQ(encrypt.count(), 0);
-    EXPECT_TRUE(cancel.Fired());
+    EXPECT_EQ(m_choosers, 1);
     m_dialog->hide();
 }
 
@@ -284,11 +303,13 @@ struct Closing {
     const char* name;
     ModalDriver::Action action;
 };
-void PrintTo(const Closing& closing, std::ostream* out) { *out << closing.name; }
+void PrintTo(const Closing& closing, std::ostream* out)
+{
+    *out << closing.name;
+}
 
 class ClosingTest : public MainDialogTest, public testing::WithParamInterface<Closing>
-{
-};
+{};
 
 TEST_P(ClosingTest, EndsTheDialog)
 {
@@ -300,25 +321,25 @@ TEST_P(ClosingTest, EndsTheDialog)
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTest,
-    testing::Values(
-        Closing{"Escape", ModalDriver::PressKey(Qt::Key_Escape)},
-        Closing{"EscapeInKeyField",
-                [](QWidget* d) {
-                    static_cast<CFileLockDialog*>(d)->m_editKey->setFocus();
-                    ModalDriver::SendKey(d, Qt::Key_Escape);
-                }},
-        Closing{"CloseBox", ModalDriver::CloseBox},
-        Closing{"ExitClicked", [](QWidget* d) { ModalDriver::ClickButton(d, QStringLiteral("Exit")); }},
-        Closing{"EnterOnExit",
-                [](QWidget* d) {
-                    static_cast<CDialog*>(d)->GetDlgItem(IDCANCEL)->setFocus();
-                    ModalDriver::SendKey(d, Qt::Key_Return);
-                }},
-        Closing{"SpaceOnExit",
-                [](QWidget* d) {
-                    static_cast<CDialog*>(d)->GetDlgItem(IDCANCEL)->setFocus();
-                    ModalDriver::SendKey(d, Qt::Key_Space);
-                }}),
+    testing::Values(Closing{"Escape", ModalDriver::PressKey(Qt::Key_Escape)},
+                    Closing{"EscapeInKeyField",
+                            [](QWidget* d) {
+                                static_cast<CFileLockDialog*>(d)->m_editKey->setFocus();
+                                ModalDriver::SendKey(d, Qt::Key_Escape);
+                            }},
+                    Closing{"CloseBox", ModalDriver::CloseBox},
+                    Closing{"ExitClicked",
+                            [](QWidget* d) { ModalDriver::ClickButton(d, QStringLiteral("Exit")); }},
+                    Closing{"EnterOnExit",
+                            [](QWidget* d) {
+                                static_cast<CDialog*>(d)->GetDlgItem(IDCANCEL)->setFocus();
+                                ModalDriver::SendKey(d, Qt::Key_Return);
+                            }},
+                    Closing{"SpaceOnExit",
+                            [](QWidget* d) {
+                                static_cast<CDialog*>(d)->GetDlgItem(IDCANCEL)->setFocus();
+                                ModalDriver::SendKey(d, Qt::Key_Space);
+                            }}),
     [](const testing::TestParamInfo<Closing>& info) { return std::string(info.param.name); });
 
 // ---- The About entry ------------------------------------------------------
@@ -328,7 +349,7 @@ TEST(AboutCommand, IgnoresTheLowFourBits)
     const struct {
         unsigned id;
         bool about;
-    } cases[] = {{0x0010, true}, {0x0011, true}, {0x0018, true}, {0x001F, true}, {0x0000, false},
+    } cases[] = {{0x0010, true},  {0x0011, true},  {0x0018, true},  {0x001F, true},  {0x0000, false},
                  {0x000F, false}, {0x0020, false}, {0x0110, false}, {0xF060, false}, {0xF010, false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsAboutCommand(c.id), c.about) << std::hex << c.id;
@@ -424,22 +445,25 @@ TEST_F(MainDialogTest, HelpButtonOpensTheAboutBox)
     m_dialog->hide();
 }
 
-// ---- Minimised painting ---------------------------------------------------
+// ---- After a failure -------------------------------------------------------
 
-TEST(MinimisedIcon, IsCentredWithTruncatingDivision)
+TEST_F(MainDialogTest, AFailedCommandLeavesTheDialogUsable)
 {
-    const struct {
-        QSize client, icon;
-        QPoint at;
-    } cases[] = {
-        {{36, 36}, {32, 32}, {2, 2}},
-        {{31, 31}, {32, 32}, {0, 0}},
-        {{30, 30}, {32, 32}, {0, 0}}, // -1 / 2 is 0, not -1
-        {{29, 28}, {32, 32}, {-1, -1}},
-        {{160, 45}, {48, 48}, {56, -1}},
-        {{1025, 769}, {64, 64}, {481, 353}},
+    ShowActive();
+    m_dialog->m_chooseFiles = [](QWidget*) -> QStringList {
+        throw CFileException(CFileException::accessDenied, EACCES, "/v/film.mkv");
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(MinimisedIconPosition(c.client, c.icon), c.at)
-            << c.client.width() << "x" << c.client.height();
+    MessageBoxHook boxes;
+    QTest::mouseClick(Button(IDC_ENCRYPT), Qt::LeftButton);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Access to /v/film.mkv was denied.");
+    EXPECT_EQ(boxes.Shown()[0].owner, m_dialog.get());
+
+    // Still usable: the key rule still answers.
+    EXPECT_TRUE(m_dialog->isVisible());
+    m_dialog->m_editKey->setText(QStringLiteral("1234567"));
+    EXPECT_FALSE(m_dialog->GetDlgItem(IDC_ENCRYPT)->isEnabled());
+    m_dialog->m_editKey->setText(QStringLiteral("12345678"));
+    EXPECT_TRUE(m_dialog->GetDlgItem(IDC_ENCRYPT)->isEnabled());
+    m_dialog->hide();
 }

@@ -1,4 +1,5 @@
-#include "app/FileLockApp.h"
+#include "framework/AppNames.h"
+#include "framework/WinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(AppNames, ComeFromTheExecutablesFileName)
         {"/opt/x.y/Quorvel", "Quorvel", "/opt/x.y/Quorvel.HLP"}, // a dot in the folder is no extension
         {"/a/b/My.Prog.bin", "My.Prog", "/a/b/My.Prog.HLP"},
         {"/a/b/Prog.", "Prog", "/a/b/Prog.HLP"},
-        {"/a/b/.hidden", ".hidden", "/a/b/.hidden.HLP"},  // a leading dot starts no extension
+        {"/a/b/.hidden", ".hidden", "/a/b/.hidden.HLP"},           // a leading dot starts no extension
         {"/a/b:c/Odd\\Name", "Odd\\Name", "/a/b:c/Odd\\Name.HLP"}, // only "/" separates folders
         {"Quorvel.EXE", "Quorvel", "Quorvel.HLP"},
     };
@@ -23,16 +24,14 @@ TEST(AppNames, ComeFromTheExecutablesFileName)
         SCOPED_TRACE(c.path);
         const AppNames names = DeriveAppNames(QString::fromUtf8(c.path));
         EXPECT_EQ(names.exeName, QString::fromUtf8(c.title));
-        EXPECT_EQ(names.appTitle, QString::fromUtf8(c.title));
         EXPECT_EQ(names.helpFilePath, QString::fromUtf8(c.helpFile));
     }
 }
 
 TEST(AppNames, AreThoseOfTheRunningProgram)
 {
-    CFileLockApp* app = AfxGetApp();
+    CWinApp* app = AfxGetApp();
     ASSERT_NE(app, nullptr);
-    EXPECT_EQ(app->m_pszAppName, "gui_tests");
     EXPECT_EQ(app->m_pszExeName, "gui_tests");
     EXPECT_EQ(app->m_pszHelpFilePath, QCoreApplication::applicationFilePath() + ".HLP");
     EXPECT_EQ(QCoreApplication::applicationName(), "gui_tests");

@@ -1,36 +1,29 @@
-#include "app/FailureGuard.h"
+#include "framework/FailureGuard.h"
 
-#include "app/MessageBox.h"
 #include "core/FailureText.h"
-#include "core/Messages.h"
+#include "framework/CoreText.h"
+#include "framework/DesktopMessages.h"
+#include "framework/MessageBox.h"
 
 #include <QString>
-
-namespace {
-
-QString Text(std::string_view text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 void ProcessWndProcException(std::exception_ptr failure, CommandSource source)
 {
     const FailureDescription description = DescribeFailure(failure);
     switch (description.kind) {
     case FailureKind::fileError:
-        AfxMessageBox(Text(description.text), MB_ICONSTOP);
+        AfxMessageBox(FromCoreText(description.text), MB_ICONSTOP);
         return;
     case FailureKind::outOfMemory:
-        AfxMessageBox(Text(description.text), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        AfxMessageBox(FromCoreText(description.text), MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
         return;
-    case FailureKind::other:
+    case FailureKind::other: {
         // No text of its own: the prompt of the command's source.
-        AfxMessageBox(Text(source == CommandSource::Control ? Messages::kInternalError
-                                                            : Messages::kCommandFailed),
-                      MB_ICONSTOP);
+        const QStringView prompt = source == CommandSource::Control ? DesktopMessages::kInternalError
+                                                                    : DesktopMessages::kCommandFailed;
+        AfxMessageBox(prompt.toString(), MB_ICONSTOP);
         return;
+    }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "ui/Settings.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -6,8 +6,8 @@
 
 QString ReadDefaultKey()
 {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                             QStringLiteral("Tarnwell"), QStringLiteral("Quorvel"));
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnwell"),
+                             QStringLiteral("Quorvel"));
     const QVariant value = settings.value(QStringLiteral("DefaultKey"), QStringLiteral("brisonet"));
     // The INI reader splits an unquoted value at commas; a key may hold them.
     if (value.typeId() == QMetaType::QStringList)

@@ -35,10 +35,10 @@ public:
     using Action = std::function<void(QWidget* modal)>;
 
     explicit ModalDriver(Action action, int times = 1, int timeoutMs = 10000)
-        : m_action(std::move(action)),
-          m_times(times),
-          m_baseline(QApplication::activeModalWidget()),
-          m_timer(std::make_unique<QTimer>())
+        : m_action(std::move(action))
+        , m_times(times)
+        , m_baseline(QApplication::activeModalWidget())
+        , m_timer(std::make_unique<QTimer>())
     {
         m_deadline.start();
         m_timeoutMs = timeoutMs;

@@ -1,7 +1,7 @@
-#include "ui/Dialog.h"
+#include "framework/Dialog.h"
 
-#include "app/FailureGuard.h"
-#include "app/FileLockApp.h"
+#include "framework/FailureGuard.h"
+#include "framework/WinApp.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -17,8 +17,7 @@ int ScaleRounded(int value, int numerator, int denominator)
 {
     const long long product = static_cast<long long>(value) * numerator;
     const long long half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator
-                                         : (product - half) / denominator);
+    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
 }
 
 QFont TemplateFont()
@@ -38,19 +37,17 @@ QRect MapDialogRect(const QFont& font, const QRect& dialogUnits)
     // as dialog templates have always measured it; a font's own average
     // (which counts narrow digits and punctuation) runs short, and texts
     // laid out for the template would be cut.
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     const int baseX = (letters / 26 + 1) / 2; // four horizontal units
     const int baseY = metrics.height();       // eight vertical units
     return QRect(ScaleRounded(dialogUnits.x(), baseX, 4), ScaleRounded(dialogUnits.y(), baseY, 8),
-                 ScaleRounded(dialogUnits.width(), baseX, 4),
-                 ScaleRounded(dialogUnits.height(), baseY, 8));
+                 ScaleRounded(dialogUnits.width(), baseX, 4), ScaleRounded(dialogUnits.height(), baseY, 8));
 }
 
 CDialog::CDialog(int templateId, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
-      m_templateId(templateId)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_templateId(templateId)
 {
     setFont(TemplateFont());
     setSizeGripEnabled(false);
@@ -85,10 +82,12 @@ void CDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
         if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            RunCommand([] {
-                if (CFileLockApp* app = AfxGetApp())
-                    app->OnHelp();
-            }, CommandSource::Menu);
+            RunCommand(
+                [] {
+                    if (CWinApp* app = AfxGetApp())
+                        app->OnHelp();
+                },
+                CommandSource::Menu);
         }
         event->accept(); // F1 with a modifier held does nothing
         return;

@@ -1,17 +1,15 @@
-#include "app/Settings.h"
+#include "ui/Settings.h"
 
+#include "gui-support/MainDialogFixture.h"
 #include "res/resource.h"
-#include "ui/FileLockDialog.h"
-#include "ui/GuiFixture.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
 
-class DefaultKeyTest : public GuiFixture
-{
-};
+class DefaultKeyTest : public ConfigFixture
+{};
 
 } // namespace
 
@@ -37,9 +35,9 @@ TEST_F(DefaultKeyTest, FillsTheFieldAsItIsAndTheKeyRuleRuns)
         {"secret12", "secret12", true},
         {"short", "short", false},
         {"muchtoolongkey", "muchtoolongkey", false},
-        {"", "", false},                  // the empty field runs the key rule too
+        {"", "", false},                    // the empty field runs the key rule too
         {"\"a,b c,de\"", "a,b c,de", true}, // quoted
-        {"a,b,c,de", "a,b,c,de", true},   // unquoted commas are still one key
+        {"a,b,c,de", "a,b,c,de", true},     // unquoted commas are still one key
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());

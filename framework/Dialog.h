@@ -5,6 +5,10 @@
 
 class QFont;
 
+// The numbers of the standard buttons OK and Cancel (Exit in the main dialog).
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
 // Converts a rectangle in dialog units of a font to pixels: a horizontal unit
 // is a quarter of the font's average character width, a vertical unit an
 // eighth of its character height.

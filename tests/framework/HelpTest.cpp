@@ -1,0 +1,59 @@
+#include "framework/WinApp.h"
+
+#include "framework/MessageBox.h"
+#include "gui-support/GuiFixture.h"
+
+namespace {
+
+class HelpTest : public MainWindowFixture
+{};
+
+} // namespace
+
+TEST_F(HelpTest, AsksTheLauncherForTheHelpFileAndTheMainWindowsTopic)
+{
+    QStringList files;
+    std::vector<unsigned> topics;
+    AfxGetApp()->m_helpLauncher = [&](const QString& file, unsigned topic) {
+        files << file;
+        topics.push_back(topic);
+        return true;
+    };
+    MessageBoxHook boxes;
+    AfxGetApp()->OnHelp();
+    EXPECT_EQ(files, QStringList{QCoreApplication::applicationFilePath() + ".HLP"});
+    EXPECT_EQ(topics, std::vector<unsigned>{HID_BASE_RESOURCE + kTemplateId});
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The desktop's handler, through F1 and a real box: on the offscreen
+// platform nothing can open a file.
+TEST_F(HelpTest, WithoutAHelpViewerSaysSoAndGoesOn)
+{
+    std::vector<ModalDriver::Seen> seen;
+    bool stillOpen = false;
+    ModalDriver mainDriver([&](QWidget* main) {
+        ModalDriver box(ModalDriver::RecordAndPress(seen, Qt::Key_Return));
+        ModalDriver::SendKey(main, Qt::Key_F1);
+        stillOpen = main->isVisible();
+        ModalDriver::SendKey(main, Qt::Key_Escape);
+    });
+    m_window->exec();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, "Failed to launch help.");
+    EXPECT_EQ(seen[0].title, "gui_tests");
+    EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(seen[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(seen[0].parent, m_window.get());
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(HelpTest, ALauncherThatFailsGetsTheSameBox)
+{
+    AfxGetApp()->m_helpLauncher = [](const QString&, unsigned) { return false; };
+    MessageBoxHook boxes;
+    AfxGetApp()->OnHelp();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Failed to launch help.");
+    EXPECT_EQ(boxes.Shown()[0].style, MB_OK | MB_ICONEXCLAMATION);
+}
