@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -343,6 +344,27 @@ TEST_F(CliRun, NamesThatCouldFakeALineOrDriveTheTerminalAreEscaped)
     for (const Outcome* outcome : {&locked, &refused, &usage})
         for (const char byte : outcome->out + outcome->err)
             EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << int(byte);
+}
+
+TEST_F(CliRun, FileSizeLimitFailsThatFileAndTheBatchGoesOn)
+{
+    // Under ulimit -f, the append past the limit is reported as a full disk
+    // (not SIGXFSZ, which would end the whole run) and the next file is done.
+    constexpr rlim_t kLimit = 4096;
+    Write("key", kKey + "\n");
+    const std::string big = Pattern(kLimit);
+    Write("big", big);
+    Write("small", kContent);
+    const Outcome outcome =
+        RunBuiltCli({"encrypt", "-v", "-k", "key", "big", "small"}, m_dir.Path(), std::nullopt, [] {
+            const rlimit limit = {kLimit, kLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "encrypted small\n");
+    EXPECT_EQ(outcome.err, "quorvel-cli: big: Disk full while accessing big.\n");
+    EXPECT_EQ(Read("big"), big);
+    EXPECT_EQ(Read("small"), Locked(kContent, kKey));
 }
 
 TEST_F(CliRun, ClosedVerboseReaderDoesNotStopTheRun)

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ struct Outcome {
 
 // Runs the built quorvel-cli with args in directory cwd. Standard input is
 // a pipe holding stdinData, or /dev/null when there is none: never a
-// terminal.
+// terminal. beforeExec, when given, runs in the child just before the
+// program starts (to set a limit, say).
 Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                    const std::optional<std::string>& stdinData = std::nullopt);
+                    const std::optional<std::string>& stdinData = std::nullopt,
+                    const std::function<void()>& beforeExec = {});
 
 } // namespace clitest

@@ -91,12 +91,28 @@ int FaultySysCalls::Fstat(int fd, struct stat* st) const
     return SysCalls::Fstat(fd, st);
 }
 
+int FaultySysCalls::SetLease(int fd, int type) const
+{
+    const Fault* fault = Enter(Call::Lease, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::SetLease(fd, type);
+}
+
 int FaultySysCalls::Flock(int fd, int operation) const
 {
     const Fault* fault = Enter(Call::Flock, fd);
     if (Fails(fault))
         return -1;
     return SysCalls::Flock(fd, operation);
+}
+
+int FaultySysCalls::RecordLock(int fd, int type) const
+{
+    const Fault* fault = Enter(Call::RecordLock, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::RecordLock(fd, type);
 }
 
 off_t FaultySysCalls::Lseek(int fd, off_t offset, int whence) const
@@ -154,8 +170,8 @@ int FaultySysCalls::Close(int fd) const
 void PrintTo(FaultySysCalls::Call call, std::ostream* out)
 {
     // In the order of the enumeration.
-    constexpr const char* kNames[] = {"Stat", "Open",  "Fstat",     "Flock",     "Lseek",
-                                      "Read", "Write", "Fdatasync", "Ftruncate", "Close"};
+    constexpr const char* kNames[] = {"Stat",  "Open", "Fstat", "Lease",     "Flock",     "RecordLock",
+                                      "Lseek", "Read", "Write", "Fdatasync", "Ftruncate", "Close"};
     const auto index = static_cast<std::size_t>(call);
     *out << (index < std::size(kNames) ? kNames[index] : "?");
 }

@@ -22,7 +22,6 @@ struct CauseRow {
 const CauseRow kRows[] = {
     {kNoErrno, CFileException::none, "No error occurred."},
     {EINVAL, CFileException::genericException, "An unknown error occurred while accessing /v/a b.mp4."},
-    {EFBIG, CFileException::genericException, "An unknown error occurred while accessing /v/a b.mp4."},
     {ENOENT, CFileException::fileNotFound, "/v/a b.mp4 was not found."},
     {ENOTDIR, CFileException::badPath, "/v/a b.mp4 contains an invalid path."},
     {ENAMETOOLONG, CFileException::badPath, "/v/a b.mp4 contains an invalid path."},
@@ -45,9 +44,10 @@ const CauseRow kRows[] = {
     {EIO, CFileException::hardIO, "A hardware I/O error was reported while accessing /v/a b.mp4."},
     {EWOULDBLOCK, CFileException::sharingViolation,
      "A sharing violation occurred while accessing /v/a b.mp4."},
-    {kNoErrno, CFileException::lockViolation, "A locking violation occurred while accessing /v/a b.mp4."},
+    {ENOLCK, CFileException::lockViolation, "A locking violation occurred while accessing /v/a b.mp4."},
     {ENOSPC, CFileException::diskFull, "Disk full while accessing /v/a b.mp4."},
     {EDQUOT, CFileException::diskFull, "Disk full while accessing /v/a b.mp4."},
+    {EFBIG, CFileException::diskFull, "Disk full while accessing /v/a b.mp4."},
     {kNoErrno, CFileException::endOfFile, "An attempt was made to access /v/a b.mp4 past its end."},
 };
 

@@ -9,6 +9,7 @@
 // quietly moving the failure rows onto other steps.
 
 #include "Caught.h"
+#include "ChildProcess.h"
 #include "FaultySysCalls.h"
 #include "TestFiles.h"
 
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -46,7 +48,9 @@ using Golden = std::span<const GoldenStep>;
 constexpr GoldenStep kEncryptSequence[] = {
     {"look", Call::Stat}, // what the path is, before anything is opened
     {"open", Call::Open},
+    {"lease", Call::Lease}, // granted only while nothing else has the file open
     {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
     {"measure", Call::Fstat}, // what was opened, and its length
     {"read header", Call::Read},
     {"seek to end", Call::Lseek},
@@ -63,7 +67,9 @@ constexpr GoldenStep kEncryptSequence[] = {
 constexpr GoldenStep kDecryptSequence[] = {
     {"look", Call::Stat},
     {"open", Call::Open},
+    {"lease", Call::Lease},
     {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
     {"measure", Call::Fstat},
     {"read stored key", Call::Read},
     {"seek to saved header", Call::Lseek},
@@ -81,7 +87,9 @@ constexpr GoldenStep kDecryptSequence[] = {
 constexpr GoldenStep kWrongKeySequence[] = {
     {"look", Call::Stat},
     {"open", Call::Open},
+    {"lease", Call::Lease},
     {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
     {"measure", Call::Fstat},
     {"read stored key", Call::Read},
     {"close", Call::Close},
@@ -242,6 +250,7 @@ protected:
         EXPECT_EQ(error->m_strFileName, name);
         EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
         EXPECT_TRUE(sys.OpenDescriptors().empty()) << "the file was left open";
+        EXPECT_EQ(TryToHoldExclusively(FullPath()), "") << "a lease or lock was left behind";
         const Call failed = golden[row.step].call;
         EXPECT_EQ(sys.Count(Call::Close), sys.Count(Call::Open) - (failed == Call::Open));
 
@@ -274,8 +283,26 @@ const StepFailure kEncryptFailures[] = {
      State::Plain, kNoCleanUp},
     {"OpenTooManyFiles", Place(kEncryptSequence, "open"), EMFILE, CFileException::tooManyOpenFiles,
      Name::Given, State::Plain, kNoCleanUp},
+    {"LeaseRefusedFileOpenElsewhere", Place(kEncryptSequence, "lease"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"LeaseRefusedBusy", Place(kEncryptSequence, "lease"), EBUSY, CFileException::sharingViolation,
+     Name::Given, State::Plain, kClose},
+    {"LeaseNoLocksLeft", Place(kEncryptSequence, "lease"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::Plain, kClose},
     {"LockHeldElsewhere", Place(kEncryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
      Name::Given, State::Plain, kClose},
+    {"LockNoLockService", Place(kEncryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::Plain, kClose},
+    {"LockNotSupported", Place(kEncryptSequence, "lock"), EOPNOTSUPP, CFileException::lockViolation,
+     Name::Given, State::Plain, kClose},
+    {"RecordLockHeldElsewhere", Place(kEncryptSequence, "record lock"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"RecordLockHeldElsewhereSaidAsDenied", Place(kEncryptSequence, "record lock"), EACCES,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"RecordLockNoLockService", Place(kEncryptSequence, "record lock"), ENOLCK, CFileException::lockViolation,
+     Name::Given, State::Plain, kClose},
+    {"RecordLockNotSupported", Place(kEncryptSequence, "record lock"), EOPNOTSUPP,
+     CFileException::lockViolation, Name::Given, State::Plain, kClose},
     {"CheckOfOpenedFileFails", Place(kEncryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
      State::Plain, kClose},
     {"HeaderReadFails", Place(kEncryptSequence, "read header"), EIO, CFileException::hardIO, Name::Full,
@@ -319,8 +346,16 @@ const StepFailure kDecryptFailures[] = {
      State::LockedUntouched, kNoCleanUp},
     {"OpenDenied", Place(kDecryptSequence, "open"), EROFS, CFileException::accessDenied, Name::Given,
      State::LockedUntouched, kNoCleanUp},
+    {"LeaseRefusedFileOpenElsewhere", Place(kDecryptSequence, "lease"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
     {"LockHeldElsewhere", Place(kDecryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
      Name::Given, State::LockedUntouched, kClose},
+    {"LockNoLockService", Place(kDecryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::LockedUntouched, kClose},
+    {"RecordLockHeldElsewhere", Place(kDecryptSequence, "record lock"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
+    {"RecordLockNotSupported", Place(kDecryptSequence, "record lock"), EOPNOTSUPP,
+     CFileException::lockViolation, Name::Given, State::LockedUntouched, kClose},
     {"CheckOfOpenedFileFails", Place(kDecryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
      State::LockedUntouched, kClose},
     {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), EIO, CFileException::hardIO,
@@ -362,6 +397,39 @@ TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
+// Where the system gives no lease (EINVAL: the filesystem has none; EACCES:
+// someone else's file and no capability to lease it), both operations go on
+// under the two locks, with the same calls as ever.
+TEST(NoLease, OperationsGoOnUnderTheTwoLocks)
+{
+    for (const int error : {EINVAL, EACCES}) {
+        SCOPED_TRACE(error);
+        TempDir dir;
+        const std::string path = dir / "clip.mkv";
+        WriteFile(path, kPlain);
+
+        FaultySysCalls encryptSys;
+        encryptSys.FailAt(Place(kEncryptSequence, "lease"), error);
+        const auto encryptError = CaughtFileError([&] { EncryptFile(path, kKey, encryptSys); });
+        EXPECT_FALSE(encryptError.has_value()) << encryptError->what();
+        EXPECT_EQ(encryptSys.Calls(), CallsOf(kEncryptSequence));
+        EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+
+        FaultySysCalls decryptSys;
+        decryptSys.FailAt(Place(kDecryptSequence, "lease"), error);
+        int reports = 0;
+        const auto decryptError = CaughtFileError([&] {
+            if (DecryptFile(path, kKey, decryptSys) == DecryptResult::invalidKey)
+                ++reports;
+        });
+        EXPECT_FALSE(decryptError.has_value()) << decryptError->what();
+        EXPECT_EQ(reports, 0);
+        EXPECT_EQ(decryptSys.Calls(), CallsOf(kDecryptSequence));
+        EXPECT_EQ(ReadFile(path), kPlain);
+        EXPECT_TRUE(encryptSys.OpenDescriptors().empty() && decryptSys.OpenDescriptors().empty());
+    }
+}
+
 // An interrupted call is repeated, and the operation completes. A close is
 // not repeated: the descriptor is gone whatever close says.
 struct Interruption {
@@ -374,6 +442,7 @@ struct Interruption {
 const Interruption kInterruptions[] = {
     {"Open", Place(kEncryptSequence, "open"), Place(kDecryptSequence, "open")},
     {"Flock", Place(kEncryptSequence, "lock"), Place(kDecryptSequence, "lock")},
+    {"RecordLock", Place(kEncryptSequence, "record lock"), Place(kDecryptSequence, "record lock")},
     {"Read", Place(kEncryptSequence, "read header"), Place(kDecryptSequence, "read stored key")},
     {"Write", Place(kEncryptSequence, "append header"), Place(kDecryptSequence, "write restored start")},
     {"Fdatasync", Place(kEncryptSequence, "flush header"), Place(kDecryptSequence, "flush")},
@@ -441,10 +510,23 @@ protected:
     void SetUp() override
     {
         path = dir / "clip.mkv";
-        sys.BeforeEachCall([this](Call call, int) {
+        sys.BeforeEachCall([this](Call call, int fd) {
             if (call == Call::Fdatasync || call == Call::Ftruncate || call == Call::Write)
-                snapshots.push_back({call, ReadFile(path)});
+                snapshots.push_back({call, ContentThrough(fd)});
         });
+    }
+
+    // The file's content, read through the operation's own descriptor: any
+    // other open of the file would wait until the operation lets it go.
+    static std::string ContentThrough(int fd)
+    {
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0)
+            return "(fstat failed)";
+        std::string content(static_cast<std::size_t>(st.st_size), '\0');
+        if (::pread(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
+            return "(pread failed)";
+        return content;
     }
 
     // Every call on a descriptor went to the one that was opened.
