@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -145,16 +146,22 @@ std::uint64_t CFile::Open(const std::string& path)
     }
 
     m_path = path;
-    return static_cast<std::uint64_t>(st.st_size);
+    m_length = static_cast<std::uint64_t>(st.st_size);
+    m_position = 0;
+    return m_length;
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
 {
-    const int whence = from == begin ? SEEK_SET : SEEK_END;
-    const off_t position = m_sys.Lseek(m_fd, static_cast<off_t>(offset), whence);
-    if (position < 0)
-        CFileException::ThrowOsError(errno, std::string());
-    return static_cast<std::uint64_t>(position);
+    // The position is kept here, and every read and write says where it
+    // goes: moving costs no system call.
+    const auto base = static_cast<std::int64_t>(from == begin ? 0 : m_length);
+    std::int64_t position = 0;
+    if (__builtin_add_overflow(base, offset, &position) || position < 0
+        || position > std::numeric_limits<off_t>::max())
+        throw CFileException(CFileException::badSeek, -1, std::string());
+    m_position = static_cast<std::uint64_t>(position);
+    return m_position;
 }
 
 std::size_t CFile::Read(void* buffer, std::size_t count)
@@ -162,7 +169,8 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = m_sys.Read(m_fd, bytes + done, count - done);
+        const ssize_t got =
+            m_sys.Pread(m_fd, bytes + done, count - done, static_cast<off_t>(m_position + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -172,6 +180,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
             break;
         done += static_cast<std::size_t>(got);
     }
+    m_position += done;
     return done;
 }
 
@@ -179,10 +188,12 @@ void CFile::Write(const void* buffer, std::size_t count)
 {
     ssize_t written;
     do {
-        written = m_sys.Write(m_fd, buffer, count);
+        written = m_sys.Pwrite(m_fd, buffer, count, static_cast<off_t>(m_position));
     } while (written < 0 && errno == EINTR);
     if (written < 0)
         CFileException::ThrowOsError(errno, GetFilePath());
+    m_position += static_cast<std::size_t>(written);
+    m_length = std::max(m_length, m_position);
     if (static_cast<std::size_t>(written) < count)
         throw CFileException(CFileException::diskFull, -1, GetFilePath());
 }
@@ -207,6 +218,7 @@ void CFile::SetLength(std::uint64_t length)
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         CFileException::ThrowOsError(errno, std::string());
+    m_length = length;
 }
 
 std::string CFile::GetFilePath() const

@@ -33,10 +33,16 @@ public:
     // length, measured under the locks. Closing lets go of all three.
     std::uint64_t Open(const std::string& path);
 
+    // Moves the position that the next read or write starts at; the end is
+    // the length measured at the open, as far as our own writes and
+    // SetLength have moved it since. A place before the start, or past the
+    // largest offset, is a seek failure with no file name and no system error.
     std::uint64_t Seek(std::int64_t offset, SeekPosition from);
-    // Reads up to count bytes at the position; fewer only at the end of the file.
+    // Reads up to count bytes at the position and moves past them; fewer only
+    // at the end of the file.
     std::size_t Read(void* buffer, std::size_t count);
-    // Writes count bytes at the position; fewer is a "disk full" error (-1).
+    // Writes count bytes at the position and moves past them; fewer is a
+    // "disk full" error (-1).
     void Write(const void* buffer, std::size_t count);
     // Waits until the data written so far is on the disk.
     void Flush();
@@ -56,4 +62,6 @@ private:
     const SysCalls& m_sys;
     int m_fd = -1;
     std::string m_path;
+    std::uint64_t m_position = 0;
+    std::uint64_t m_length = 0;
 };

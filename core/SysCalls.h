@@ -23,9 +23,8 @@ public:
     // whole file, however long it grows: a record lock of the open file
     // description, which conflicts with every other record lock (fcntl, lockf).
     virtual int RecordLock(int fd, int type) const;
-    virtual off_t Lseek(int fd, off_t offset, int whence) const;
-    virtual ssize_t Read(int fd, void* buffer, std::size_t count) const;
-    virtual ssize_t Write(int fd, const void* buffer, std::size_t count) const;
+    virtual ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset) const;
+    virtual ssize_t Pwrite(int fd, const void* buffer, std::size_t count, off_t offset) const;
     virtual int Fdatasync(int fd) const;
     virtual int Ftruncate(int fd, off_t length) const;
     virtual int Close(int fd) const;

@@ -22,9 +22,8 @@ public:
         Lease,
         Flock,
         RecordLock,
-        Lseek,
-        Read,
-        Write,
+        Pread,
+        Pwrite,
         Fdatasync,
         Ftruncate,
         Close
@@ -55,9 +54,8 @@ public:
     int SetLease(int fd, int type) const override;
     int Flock(int fd, int operation) const override;
     int RecordLock(int fd, int type) const override;
-    off_t Lseek(int fd, off_t offset, int whence) const override;
-    ssize_t Read(int fd, void* buffer, std::size_t count) const override;
-    ssize_t Write(int fd, const void* buffer, std::size_t count) const override;
+    ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset) const override;
+    ssize_t Pwrite(int fd, const void* buffer, std::size_t count, off_t offset) const override;
     int Fdatasync(int fd) const override;
     int Ftruncate(int fd, off_t length) const override;
     int Close(int fd) const override;

@@ -13,7 +13,9 @@
 #include "FaultySysCalls.h"
 #include "TestFiles.h"
 
+#include "core/File.h"
 #include "core/FileLock.h"
+#include "core/KeyBlock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,6 +27,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -52,12 +55,10 @@ constexpr GoldenStep kEncryptSequence[] = {
     {"lock", Call::Flock},
     {"record lock", Call::RecordLock},
     {"measure", Call::Fstat}, // what was opened, and its length
-    {"read header", Call::Read},
-    {"seek to end", Call::Lseek},
-    {"append header", Call::Write},
+    {"read header", Call::Pread},
+    {"append header", Call::Pwrite},
     {"flush header", Call::Fdatasync},
-    {"seek to start", Call::Lseek},
-    {"write key block", Call::Write},
+    {"write key block", Call::Pwrite},
     {"close", Call::Close},
 };
 // clang-format on
@@ -71,11 +72,9 @@ constexpr GoldenStep kDecryptSequence[] = {
     {"lock", Call::Flock},
     {"record lock", Call::RecordLock},
     {"measure", Call::Fstat},
-    {"read stored key", Call::Read},
-    {"seek to saved header", Call::Lseek},
-    {"read saved header", Call::Read},
-    {"seek to start", Call::Lseek},
-    {"write restored start", Call::Write},
+    {"read stored key", Call::Pread},
+    {"read saved header", Call::Pread},
+    {"write restored start", Call::Pwrite},
     {"flush", Call::Fdatasync},
     {"cut saved header", Call::Ftruncate},
     {"close", Call::Close},
@@ -91,7 +90,7 @@ constexpr GoldenStep kWrongKeySequence[] = {
     {"lock", Call::Flock},
     {"record lock", Call::RecordLock},
     {"measure", Call::Fstat},
-    {"read stored key", Call::Read},
+    {"read stored key", Call::Pread},
     {"close", Call::Close},
 };
 // clang-format on
@@ -229,7 +228,7 @@ protected:
         const StepFailure& row = GetParam();
         ASSERT_LT(row.step, golden.size());
         if (row.error == kShort) {
-            ASSERT_EQ(golden[row.step].call, Call::Write) << "only a write can be short";
+            ASSERT_EQ(golden[row.step].call, Call::Pwrite) << "only a write can be short";
             sys.ShortWriteAt(row.step, 3);
         } else {
             sys.FailAt(row.step, row.error);
@@ -307,8 +306,6 @@ const StepFailure kEncryptFailures[] = {
      State::Plain, kClose},
     {"HeaderReadFails", Place(kEncryptSequence, "read header"), EIO, CFileException::hardIO, Name::Full,
      State::Plain, kClose},
-    {"SeekToEndFails", Place(kEncryptSequence, "seek to end"), EINVAL, CFileException::genericException,
-     Name::None, State::Plain, kUndoAndClose},
     {"AppendFailsDiskFull", Place(kEncryptSequence, "append header"), ENOSPC, CFileException::diskFull,
      Name::Full, State::Plain, kUndoAndClose},
     {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::Full,
@@ -319,8 +316,6 @@ const StepFailure kEncryptFailures[] = {
      State::Plain, kUndoAndClose},
     {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO,
      Name::Full, State::HeaderAppended, kUndoAndClose, true},
-    {"SeekToStartFails", Place(kEncryptSequence, "seek to start"), EINVAL, CFileException::genericException,
-     Name::None, State::Plain, kUndoAndClose},
     {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), EIO, CFileException::hardIO,
      Name::Full, State::HeaderAppended, kClose},
     {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
@@ -360,12 +355,8 @@ const StepFailure kDecryptFailures[] = {
      State::LockedUntouched, kClose},
     {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), EIO, CFileException::hardIO,
      Name::Full, State::LockedUntouched, kClose},
-    {"SeekToHeaderFails", Place(kDecryptSequence, "seek to saved header"), EINVAL,
-     CFileException::genericException, Name::None, State::LockedUntouched, kClose},
     {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO, Name::Full,
      State::LockedUntouched, kClose},
-    {"SeekToStartFails", Place(kDecryptSequence, "seek to start"), EINVAL, CFileException::genericException,
-     Name::None, State::LockedUntouched, kClose},
     {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ENOSPC, CFileException::diskFull,
      Name::Full, State::LockedUntouched, kClose},
     {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
@@ -511,7 +502,7 @@ protected:
     {
         path = dir / "clip.mkv";
         sys.BeforeEachCall([this](Call call, int fd) {
-            if (call == Call::Fdatasync || call == Call::Ftruncate || call == Call::Write)
+            if (call == Call::Fdatasync || call == Call::Ftruncate || call == Call::Pwrite)
                 snapshots.push_back({call, ContentThrough(fd)});
         });
     }
@@ -560,15 +551,15 @@ TEST_F(Ordering, EncryptFlushesTheSavedHeaderBeforeOverwritingTheStart)
     EncryptFile(path, kKey, sys);
 
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_EQ(snapshots[0].call, Call::Write);
+    EXPECT_EQ(snapshots[0].call, Call::Pwrite);
     EXPECT_EQ(snapshots[0].content, kPlain);
     EXPECT_EQ(snapshots[1].call, Call::Fdatasync);
     EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the append";
-    EXPECT_EQ(snapshots[2].call, Call::Write);
+    EXPECT_EQ(snapshots[2].call, Call::Pwrite);
     EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     // The header is read under the lock, not before it.
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Read, 1));
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
     ExpectOneHandle();
 }
 
@@ -578,7 +569,7 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     EXPECT_EQ(DecryptFile(path, kKey, sys), DecryptResult::unlocked) << "the key matches";
 
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_EQ(snapshots[0].call, Call::Write);
+    EXPECT_EQ(snapshots[0].call, Call::Pwrite);
     EXPECT_EQ(snapshots[0].content, Locked(kPlain, kKey));
     EXPECT_EQ(snapshots[1].call, Call::Fdatasync);
     EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the restore";
@@ -587,7 +578,7 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     EXPECT_EQ(ReadFile(path), kPlain);
     // Length, stored key and saved header all come after the lock.
     EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Fstat, 1));
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Read, 1));
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
     ExpectOneHandle();
 }
 
@@ -602,7 +593,7 @@ TEST_F(Ordering, FileIsReleasedWhenTheKeyIsRefused)
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked for the report";
     ::close(fd);
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
-    EXPECT_EQ(sys.Count(Call::Write) + sys.Count(Call::Ftruncate) + sys.Count(Call::Fdatasync), 0);
+    EXPECT_EQ(sys.Count(Call::Pwrite) + sys.Count(Call::Ftruncate) + sys.Count(Call::Fdatasync), 0);
 }
 
 TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
@@ -621,6 +612,46 @@ TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
     EXPECT_TRUE(sys.OpenDescriptors().empty());
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     EXPECT_EQ(sys.Calls(), CallsOf(kWrongKeySequence));
+}
+
+// Moving the position costs no system call: every read and write says
+// where it goes. A place before the start, or past the largest offset, is a
+// seek failure with no file name and no system error, and nothing is read
+// or written.
+TEST(Position, OutsideTheFileIsASeekFailureWithoutASystemCall)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mkv";
+    WriteFile(path, kPlain);
+    FaultySysCalls sys;
+    CFile file(sys);
+    ASSERT_EQ(file.Open(path), kPlain.size());
+
+    struct Where {
+        std::int64_t offset;
+        CFile::SeekPosition from;
+    };
+    for (const Where place :
+         {Where{-1, CFile::begin}, Where{-static_cast<std::int64_t>(kPlain.size()) - 1, CFile::end},
+          Where{std::numeric_limits<std::int64_t>::max(), CFile::end},
+          Where{std::numeric_limits<std::int64_t>::min(), CFile::begin}}) {
+        SCOPED_TRACE(place.offset);
+        const auto error = CaughtFileError([&] { file.Seek(place.offset, place.from); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->m_cause, CFileException::badSeek);
+        EXPECT_EQ(error->m_lOsError, -1);
+        EXPECT_EQ(error->m_strFileName, "");
+    }
+    EXPECT_EQ(file.Seek(-8, CFile::end), kPlain.size() - 8);
+    KeyBlock last{};
+    EXPECT_EQ(file.Read(last.data(), last.size()), last.size());
+    EXPECT_EQ(std::string(last.data(), last.size()), kPlain.substr(kPlain.size() - 8));
+    EXPECT_EQ(file.Seek(0, CFile::end), kPlain.size()) << "the read moved past the last byte";
+    file.Close();
+    EXPECT_EQ(sys.Calls(),
+              (std::vector<Call>{Call::Stat, Call::Open, Call::Lease, Call::Flock, Call::RecordLock,
+                                 Call::Fstat, Call::Pread, Call::Close}));
+    EXPECT_EQ(ReadFile(path), kPlain);
 }
 
 } // namespace
