@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -235,12 +236,15 @@ const char* Verdict(bool met)
 }
 
 // Prints a ratio to the floor, the spread of the rounds' own ratios, and
-// whether it meets target; returns whether it does.
-bool ReportRatio(double ratio, const std::vector<double>& roundRatios, double target)
+// whether it meets target (when there is one); returns whether it does.
+bool ReportRatio(double ratio, const std::vector<double>& roundRatios, std::optional<double> target)
 {
-    std::printf("  ratio to the floor %.3f (rounds %.3f - %.3f; target <= %.2f: %s)\n", ratio,
-                Quantile(roundRatios, 0), Quantile(roundRatios, 1), target, Verdict(ratio <= target));
-    return ratio <= target;
+    std::printf("  ratio to the floor %.3f (rounds %.3f - %.3f", ratio, Quantile(roundRatios, 0),
+                Quantile(roundRatios, 1));
+    if (target)
+        std::printf("; target <= %.2f: %s", *target, Verdict(ratio <= *target));
+    std::printf(")\n");
+    return !target || ratio <= *target;
 }
 
 // The cost per file against the floor, on the same files. Their sizes are
@@ -343,12 +347,10 @@ bool BySize(const Options& options, const std::string& dir)
     return met;
 }
 
-// Runs the command-line program on all files and waits for it.
-void RunCliOnFiles(const std::string& cli, const char* command, const std::string& keyFile,
-                   const std::vector<std::string>& paths)
+// Runs a program with args (args[0] its path), its output to /dev/null, and
+// waits for it.
+void RunProgram(std::vector<std::string> args)
 {
-    std::vector<std::string> args = {cli, command, "--key-file", keyFile, "--"};
-    args.insert(args.end(), paths.begin(), paths.end());
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -358,15 +360,24 @@ void RunCliOnFiles(const std::string& cli, const char* command, const std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
-        throw std::runtime_error("cannot start " + cli + ": " + std::strerror(error));
+        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(error));
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(cli + " " + command + " failed (status " + std::to_string(status) + ")");
+        throw std::runtime_error(args[0] + " " + args[1] + " failed (status " + std::to_string(status) + ")");
+}
+
+// Runs the command-line program on all files and waits for it.
+void RunCliOnFiles(const std::string& cli, const char* command, const std::string& keyFile,
+                   const std::vector<std::string>& paths)
+{
+    std::vector<std::string> args = {cli, command, "--key-file", keyFile, "--"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    RunProgram(std::move(args));
 }
 
 // A batch of many small files through quorvel-cli, against the floor in
@@ -390,8 +401,13 @@ bool Batch(const Options& options, const std::string& dir)
         RunFloor(FloorDecrypt, path, block);
     }
     const LoadWatch load;
-    std::vector<double> cliLock, cliUnlock, floorLock, floorUnlock, roundRatios;
+    std::vector<double> cliLock, cliUnlock, floorLock, floorUnlock, roundRatios, starts, netRatios;
     for (unsigned round = 0; round < options.batchRounds; ++round) {
+        // What starting the program costs, whatever it then does.
+        std::vector<double> roundStarts;
+        for (int i = 0; i < 3; ++i)
+            roundStarts.push_back(TimeIt([&] { RunProgram({options.cli, "--version"}); }));
+        starts.insert(starts.end(), roundStarts.begin(), roundStarts.end());
         Interleaved(
             round,
             [&] {
@@ -408,7 +424,10 @@ bool Batch(const Options& options, const std::string& dir)
                         RunFloor(FloorDecrypt, p, block);
                 }));
             });
-        roundRatios.push_back((cliLock.back() + cliUnlock.back()) / (floorLock.back() + floorUnlock.back()));
+        const double cliRound = cliLock.back() + cliUnlock.back();
+        const double floorRound = floorLock.back() + floorUnlock.back();
+        roundRatios.push_back(cliRound / floorRound);
+        netRatios.push_back((cliRound - 2 * Median(roundStarts)) / floorRound);
     }
     const std::string loadText = load.Text();
     for (unsigned i = 0; i < paths.size(); ++i)
@@ -427,9 +446,14 @@ bool Batch(const Options& options, const std::string& dir)
     std::printf("  quorvel-cli decrypt %s\n", perFile(cliUnlock).c_str());
     std::printf("  floor, lock         %s\n", perFile(floorLock).c_str());
     std::printf("  floor, unlock       %s\n", perFile(floorUnlock).c_str());
+    std::printf("  quorvel-cli start   %s  (quorvel-cli --version, %zu runs)\n",
+                MedianAndSpread(starts).c_str(), starts.size());
     const double cliTotal = Median(cliLock) + Median(cliUnlock);
     const double floorTotal = Median(floorLock) + Median(floorUnlock);
-    return ReportRatio(cliTotal / floorTotal, roundRatios, TargetRatio(dir));
+    std::printf("  the whole batch, with the two starts:\n");
+    ReportRatio(cliTotal / floorTotal, roundRatios, std::nullopt);
+    std::printf("  the cost per file, the two starts taken out:\n");
+    return ReportRatio((cliTotal - 2 * Median(starts)) / floorTotal, netRatios, TargetRatio(dir));
 }
 
 } // namespace

@@ -30,9 +30,9 @@ void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
 class ShownName
 {
 public:
-    explicit ShownName(const std::string& path)
+    explicit ShownName(std::string_view path)
         : m_escaped(ShowsAsItIs(path) ? std::string() : ShellEscaped(path))
-        , m_shown(m_escaped.empty() ? std::string_view(path) : std::string_view(m_escaped))
+        , m_shown(m_escaped.empty() ? path : std::string_view(m_escaped))
     {
     }
     ShownName(const ShownName&) = delete;
@@ -52,10 +52,13 @@ void ReportProblem(std::string_view name, std::string_view message)
 
 } // namespace
 
-int ProcessFiles(Command command, std::string_view key, const std::vector<std::string>& files, bool verbose)
+int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
+                 bool verbose)
 {
     int status = 0;
-    for (const std::string& path : files) {
+    std::string path; // one buffer for every name: no allocation per file
+    for (const std::string_view given : files) {
+        path.assign(given);
         bool refused = false;
         try {
             if (command == Command::encrypt)
