@@ -53,8 +53,8 @@ struct Options {
     unsigned files = 1000;
     unsigned rounds = 9;
     unsigned sizeRounds = 101;
-    unsigned batch = 5000;
-    unsigned batchRounds = 11;
+    unsigned batch = 2000;
+    unsigned batchRounds = 21;
 };
 
 [[noreturn]] void Usage(const std::string& message)
@@ -448,12 +448,13 @@ bool Batch(const Options& options, const std::string& dir)
     std::printf("  floor, unlock       %s\n", perFile(floorUnlock).c_str());
     std::printf("  quorvel-cli start   %s  (quorvel-cli --version, %zu runs)\n",
                 MedianAndSpread(starts).c_str(), starts.size());
-    const double cliTotal = Median(cliLock) + Median(cliUnlock);
-    const double floorTotal = Median(floorLock) + Median(floorUnlock);
-    std::printf("  the whole batch, with the two starts:\n");
-    ReportRatio(cliTotal / floorTotal, roundRatios, std::nullopt);
-    std::printf("  the cost per file, the two starts taken out:\n");
-    return ReportRatio((cliTotal - 2 * Median(starts)) / floorTotal, netRatios, TargetRatio(dir));
+    // Each round's program and floor ran back to back: the median of the
+    // rounds' own ratios is steadier than a ratio of medians while the
+    // machine's load comes and goes.
+    std::printf("  the whole batch, with the two starts (median of the rounds' ratios):\n");
+    ReportRatio(Median(roundRatios), roundRatios, std::nullopt);
+    std::printf("  the cost per file, the two starts taken out (median of the rounds' ratios):\n");
+    return ReportRatio(Median(netRatios), netRatios, TargetRatio(dir));
 }
 
 } // namespace
