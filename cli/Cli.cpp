@@ -37,7 +37,7 @@ int ReportUsageError(const UsageError& error)
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args)
+int RunCli(const std::vector<std::string_view>& args)
 {
     const ParsedArguments parsed = ParseArguments(args);
     if (std::holds_alternative<HelpRequest>(parsed)) {

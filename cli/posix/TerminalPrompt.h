@@ -12,7 +12,9 @@ namespace cli {
 
 // A terminal with echo switched off for as long as the object lives. The terminal's settings are restored
 // when the object goes, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program meanwhile: the
-// handler restores them and raises the signal again. Only one may exist at a time.
+// handler restores them and raises the signal again. Job control is handled the way careful password
+// prompts do: SIGTSTP, SIGTTIN and SIGTTOU restore the terminal and stop the program; when it continues
+// (SIGCONT), echo goes off again and the question is asked again. Only one may exist at a time.
 class TerminalPrompt
 {
 public:
@@ -27,8 +29,8 @@ public:
     // Switches echo off on fd, an open terminal that stays the caller's.
     std::optional<std::string> Adopt(int fd);
 
-    // Shows prompt (if any) and reads one line without echo. Sets errno and returns
-    // nothing when reading fails.
+    // Shows prompt (if any) and reads one line without echo; shows it again after a stop and continue.
+    // Sets errno and returns nothing when reading fails.
     std::optional<KeyText> Ask(std::string_view prompt);
 
 private:

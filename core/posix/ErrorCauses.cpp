@@ -26,11 +26,14 @@ CFileException::Cause CFileException::OsErrorToCause(int osError)
         return invalidFile;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG: // past the file-size limit (ulimit -f) or the filesystem's largest file
         return diskFull;
     case EIO:
         return hardIO;
-    case EWOULDBLOCK: // lock held by another process
+    case EWOULDBLOCK: // lock or lease held by another process
         return sharingViolation;
+    case ENOLCK: // no lock to be had
+        return lockViolation;
     default:
         return genericException;
     }

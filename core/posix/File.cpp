@@ -6,7 +6,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 
@@ -22,6 +24,51 @@ std::string FullPath(const std::string& path)
 void ThrowNotRegular(const std::string& path)
 {
     throw CFileException(CFileException::accessDenied, -1, path);
+}
+
+extern "C" void LetSignalPass(int) {}
+
+// Gives signal a handler that does nothing, unless the program has chosen
+// what it does. A handler, not SIG_IGN: a program started from ours gets the
+// default back.
+void KeepFromEndingTheProgram(int signal)
+{
+    struct sigaction current = {};
+    if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0
+        || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction harmless = {};
+    harmless.sa_handler = LetSignalPass;
+    sigemptyset(&harmless.sa_mask);
+    harmless.sa_flags = SA_RESTART;
+    sigaction(signal, &harmless, nullptr);
+}
+
+// Two signals the file layer can bring about must not end the program: the
+// lease break (SIGIO, sent to us when another program opens a file we hold)
+// and a file-size limit (SIGXFSZ, sent before a write past it fails with
+// EFBIG, which is reported like a full disk). Done once.
+void KeepFileSignalsHarmless()
+{
+    static const bool done = [] {
+        KeepFromEndingTheProgram(SIGIO);
+        KeepFromEndingTheProgram(SIGXFSZ);
+        return true;
+    }();
+    (void)done;
+}
+
+// Why a lease or lock was not given: another open file description holds
+// the file (a record lock says so with EAGAIN or EACCES), or the system cannot
+// lock it at all (no lock service, as on a network filesystem without one);
+// for any other error, the table's cause.
+CFileException::Cause LockFailureCause(int error, bool recordLock)
+{
+    if (error == EWOULDBLOCK || (recordLock && error == EACCES))
+        return CFileException::sharingViolation;
+    if (error == ENOLCK || error == EOPNOTSUPP)
+        return CFileException::lockViolation;
+    return CFileException::OsErrorToCause(error);
 }
 
 } // namespace
@@ -56,22 +103,42 @@ std::uint64_t CFile::Open(const std::string& path)
         CFileException::ThrowOsError(errno, path);
     m_fd = fd;
 
+    // Nothing else may have the file open while we change it, whether it
+    // locks or not: the write lease is granted only while no other open file
+    // description of it exists anywhere, and while we hold it another open
+    // waits (or, non-blocking, fails) until we close. Where the system cannot
+    // give one (EACCES: someone else's file and no CAP_LEASE; EINVAL: a
+    // filesystem without leases), the two locks below hold it alone.
+    KeepFileSignalsHarmless();
+    if (m_sys.SetLease(m_fd, F_WRLCK) != 0) {
+        const int error = errno;
+        if (error != EACCES && error != EINVAL)
+            Refuse(error == EBUSY ? CFileException::sharingViolation : LockFailureCause(error, false), error,
+                   path);
+    }
+
+    // Other programs that lock: flock, and record locks (fcntl, lockf).
     int locked;
     do {
         locked = m_sys.Flock(m_fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-        const int error = errno; // EWOULDBLOCK: another process holds it
-        Abort();
-        CFileException::ThrowOsError(error, path);
+        const int error = errno;
+        Refuse(LockFailureCause(error, false), error, path);
+    }
+    do {
+        locked = m_sys.RecordLock(m_fd, F_WRLCK);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int error = errno;
+        Refuse(LockFailureCause(error, true), error, path);
     }
 
-    // Measured under the lock; and the path may have been replaced by
+    // Measured under the locks; and the path may have been replaced by
     // something else between the look and the open.
     if (m_sys.Fstat(m_fd, &st) != 0) {
         const int error = errno;
-        Abort();
-        CFileException::ThrowOsError(error, path);
+        Refuse(CFileException::OsErrorToCause(error), error, path);
     }
     if (!S_ISREG(st.st_mode)) {
         Abort();
@@ -79,16 +146,22 @@ std::uint64_t CFile::Open(const std::string& path)
     }
 
     m_path = path;
-    return static_cast<std::uint64_t>(st.st_size);
+    m_length = static_cast<std::uint64_t>(st.st_size);
+    m_position = 0;
+    return m_length;
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
 {
-    const int whence = from == begin ? SEEK_SET : SEEK_END;
-    const off_t position = m_sys.Lseek(m_fd, static_cast<off_t>(offset), whence);
-    if (position < 0)
-        CFileException::ThrowOsError(errno, std::string());
-    return static_cast<std::uint64_t>(position);
+    // The position is kept here, and every read and write says where it
+    // goes: moving costs no system call.
+    const auto base = static_cast<std::int64_t>(from == begin ? 0 : m_length);
+    std::int64_t position = 0;
+    if (__builtin_add_overflow(base, offset, &position) || position < 0
+        || position > std::numeric_limits<off_t>::max())
+        throw CFileException(CFileException::badSeek, -1, std::string());
+    m_position = static_cast<std::uint64_t>(position);
+    return m_position;
 }
 
 std::size_t CFile::Read(void* buffer, std::size_t count)
@@ -96,7 +169,8 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = m_sys.Read(m_fd, bytes + done, count - done);
+        const ssize_t got =
+            m_sys.Pread(m_fd, bytes + done, count - done, static_cast<off_t>(m_position + done));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -106,6 +180,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
             break;
         done += static_cast<std::size_t>(got);
     }
+    m_position += done;
     return done;
 }
 
@@ -113,10 +188,12 @@ void CFile::Write(const void* buffer, std::size_t count)
 {
     ssize_t written;
     do {
-        written = m_sys.Write(m_fd, buffer, count);
+        written = m_sys.Pwrite(m_fd, buffer, count, static_cast<off_t>(m_position));
     } while (written < 0 && errno == EINTR);
     if (written < 0)
         CFileException::ThrowOsError(errno, GetFilePath());
+    m_position += static_cast<std::size_t>(written);
+    m_length = std::max(m_length, m_position);
     if (static_cast<std::size_t>(written) < count)
         throw CFileException(CFileException::diskFull, -1, GetFilePath());
 }
@@ -141,6 +218,7 @@ void CFile::SetLength(std::uint64_t length)
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         CFileException::ThrowOsError(errno, std::string());
+    m_length = length;
 }
 
 std::string CFile::GetFilePath() const
@@ -167,6 +245,12 @@ void CFile::Close()
     // with it the lock.
     if (m_sys.Close(fd) != 0 && errno != EINTR)
         CFileException::ThrowOsError(errno, std::string());
+}
+
+void CFile::Refuse(CFileException::Cause cause, int osError, const std::string& path)
+{
+    Abort();
+    throw CFileException(cause, osError, path);
 }
 
 void CFile::Abort() noexcept

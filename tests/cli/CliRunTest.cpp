@@ -1,4 +1,5 @@
 // Runs the real quorvel-cli on real files in a fresh directory.
+#include "CliRunFixture.h"
 #include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,34 +10,6 @@
 using namespace clitest;
 
 namespace {
-
-const std::string kKey = "Key4Test";
-const std::string kOtherKey = "Other!Ky";
-const std::string kContent = "The quick brown fox jumps over the lazy dog.\n";
-const std::string kUsageHint = "Try 'quorvel-cli --help'.\n";
-
-class CliRun : public testing::Test
-{
-protected:
-    // Runs in the temporary directory, so that file arguments are relative
-    // names and show up in the messages exactly as given.
-    Outcome Run(const std::vector<std::string>& args,
-                const std::optional<std::string>& stdinData = std::nullopt)
-    {
-        Outcome outcome = RunBuiltCli(args, m_dir.Path(), stdinData);
-        // Whatever happened, the key must not show up in any output.
-        for (const std::string& key : {kKey, kOtherKey}) {
-            EXPECT_EQ(outcome.out.find(key), std::string::npos) << outcome.out;
-            EXPECT_EQ(outcome.err.find(key), std::string::npos) << outcome.err;
-        }
-        return outcome;
-    }
-
-    std::string Read(const std::string& name) { return ReadFile(m_dir / name); }
-    void Write(const std::string& name, const std::string& content) { WriteFile(m_dir / name, content); }
-
-    TempDir m_dir;
-};
 
 // --- usage errors: exit 2, a message on standard error, no file touched ---
 
@@ -63,6 +36,7 @@ TEST_P(CliUsageError, ExitsWithTwoAndTouchesNoFile)
     Write("long-key", kKey + "9\n");
     Write("zero-key", std::string("Key\0Test\n", 9));
     Write("zero-late", kKey + std::string("\0\n", 2));
+    Write("huge-key", kKey + std::string(5000, 'k') + "\n");
     std::filesystem::create_directory(m_dir / "dir");
 
     const Outcome outcome = Run(GetParam().args, GetParam().stdinData);
@@ -114,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsageError, testing::Values(
     UsageCase{"DecryptZeroByteAfterEighthByte", {"decrypt", "-k", "zero-late", "movie"}, {},
               "quorvel-cli: the key holds a zero byte\n"},
     UsageCase{"DecryptZeroByteFromStdin", {"decrypt", "-k", "-", "movie"},
-              std::string("\0\n", 2), "quorvel-cli: the key holds a zero byte\n"}),
+              std::string("\0\n", 2), "quorvel-cli: the key holds a zero byte\n"},
+    UsageCase{"KeyFileLineTooLong", {"decrypt", "-k", "huge-key", "movie"}, {},
+              "quorvel-cli: the key file's first line is too long\n"},
+    UsageCase{"KeyFileEndless", {"decrypt", "--key-file", "/dev/zero", "movie"}, {},
+              "quorvel-cli: the key file's first line is too long\n"},
+    UsageCase{"StdinLineTooLong", {"decrypt", "-k", "-", "movie"}, std::string(5000, 'k'),
+              "quorvel-cli: the key file's first line is too long\n"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,11 @@ struct Outcome {
 // Runs the built quorvel-cli with args in directory cwd. Standard input is
 // a pipe holding stdinData, or the null device when there is none: never a
 // terminal. Line ends in what it writes are "\n" (Windows' "\r\n" too).
+// beforeExec, when given, runs in the child just before the program starts
+// (to set a limit, say); POSIX systems only.
 Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                    const std::optional<std::string>& stdinData = std::nullopt);
+                    const std::optional<std::string>& stdinData = std::nullopt,
+                    const std::function<void()>& beforeExec = {});
 
 // Runs the built quorvel-cli with args in directory cwd, its standard output
 // a pipe that nobody reads any more. Its exit status, or -1 when it did not

@@ -70,15 +70,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyLineCase, testing::Values(
     LineCase{std::string("ok\nzero\0\n", 9), Text("ok", 2)}));
 // clang-format on
 
-TEST(ReadKeyLine, JudgesAHugeLineInFullButKeepsEightBytes)
+TEST(ReadKeyLine, JudgesALineUpToTheBoundInFullButKeepsEightBytes)
 {
-    std::string content(3 * 4096 + 5, 'x');
-    content[2 * 4096 + 7] = '\0';
+    std::string content(kMaxKeyLineLength, 'x');
+    content[2 * 1024 + 7] = '\0';
     const std::optional<KeyText> key = ReadFrom(content + "\r\nrest");
     ASSERT_TRUE(key);
     EXPECT_EQ(key->head, "xxxxxxxx");
     EXPECT_EQ(key->length, content.size());
     EXPECT_TRUE(key->hasZero);
+}
+
+TEST(ReadKeyLine, ALineLongerThanTheBoundIsTooLong)
+{
+    const std::string full(kMaxKeyLineLength, 'k');
+    struct Case {
+        std::string content;
+        bool tooLong;
+    };
+    const Case cases[] = {
+        {full, false},          {full + "\n", false},
+        {full + "\r\n", false}, {full + "\r", true}, // a lone "\r" is part of the line
+        {full + "\rx\n", true}, {full + "x", true},
+        {full + "x\n", true},   {full + full + full + "\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.size());
+        const std::optional<KeyText> key = ReadFrom(c.content);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->length > kMaxKeyLineLength, c.tooLong) << key->length;
+        const std::optional<std::string> problem = KeyProblem(Command::decrypt, *key);
+        EXPECT_EQ(problem.value_or(""), c.tooLong ? "the key file's first line is too long" : "");
+    }
 }
 
 TEST(ReadKeyFile, SaysWhyAFolderCannotBeRead)
@@ -107,6 +130,8 @@ TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
         {Command::decrypt, Text("abc", 3), true},
         {Command::decrypt, Text("secret12", 4000), true},
         {Command::decrypt, Text("secret12", 4000, true), false},
+        {Command::decrypt, Text("secret12", kMaxKeyLineLength), true},
+        {Command::decrypt, Text("secret12", kMaxKeyLineLength + 1), false},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> problem = KeyProblem(c.command, c.key);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,14 @@ class TerminalSession
 {
 public:
     TerminalSession(const std::vector<std::string>& args, const std::filesystem::path& cwd)
+        : TerminalSession(CliArgvStrings(args), cwd, std::nullopt)
+    {
+    }
+
+    // Any program, with argv[0] its path, in an environment of its own when
+    // env is given.
+    TerminalSession(std::vector<std::string> argvStrings, const std::filesystem::path& cwd,
+                    std::optional<std::vector<std::string>> env)
     {
         m_master = posix_openpt(O_RDWR | O_NOCTTY);
         if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
@@ -41,8 +50,8 @@ public:
         if (m_slave < 0)
             throw std::runtime_error("cannot open " + m_slaveName);
 
-        std::vector<std::string> argvStrings;
-        std::vector<char*> argv = CliArgv(args, argvStrings);
+        std::vector<char*> argv = Pointers(argvStrings);
+        std::vector<char*> envp = env ? Pointers(*env) : std::vector<char*>();
 
         m_pid = fork();
         if (m_pid < 0)
@@ -53,7 +62,10 @@ public:
             if (tty < 0 || dup2(tty, 0) < 0 || dup2(tty, 1) < 0 || dup2(tty, 2) < 0
                 || chdir(cwd.c_str()) != 0)
                 _exit(126);
-            execv(argv[0], argv.data());
+            if (env)
+                execve(argv[0], argv.data(), envp.data());
+            else
+                execv(argv[0], argv.data());
             _exit(127);
         }
     }
@@ -68,11 +80,12 @@ public:
         close(m_master);
     }
 
-    // Reads what the program shows until text appears; false after 10 s.
-    bool WaitFor(const std::string& text)
+    // Reads what the program shows until text appears (at from or later);
+    // false after 10 s.
+    bool WaitFor(const std::string& text, std::size_t from = 0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_transcript.find(text) == std::string::npos) {
+        while (m_transcript.find(text, from) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             Drain(100);
@@ -117,6 +130,22 @@ public:
     const std::string& Transcript() const { return m_transcript; }
 
 private:
+    static std::vector<std::string> CliArgvStrings(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> strings;
+        CliArgv(args, strings);
+        return strings;
+    }
+
+    static std::vector<char*> Pointers(std::vector<std::string>& strings)
+    {
+        std::vector<char*> pointers;
+        for (std::string& text : strings)
+            pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
     void Drain(int timeoutMs)
     {
         pollfd pfd{m_master, POLLIN, 0};
@@ -261,6 +290,44 @@ TEST_F(CliTerminal, InterruptAtThePromptRestoresEcho)
         EXPECT_EQ(session.Transcript().find("Tty5"), std::string::npos) << session.Transcript();
         EXPECT_EQ(Movie(), kContent);
     }
+}
+
+// Ctrl-Z at the prompt and "fg" in a real shell with job control: while the
+// program is stopped the shell has the terminal as it was, and when it goes
+// on it asks again with echo off, so that the key is never shown.
+TEST_F(CliTerminal, StoppedAndContinuedByTheShellAsksAgainWithoutEcho)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "no /bin/bash for job control";
+    const std::string home = m_dir.Path();
+    TerminalSession shell({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, m_dir.Path(),
+                          std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + home, "HISTFILE=/dev/null",
+                                                   "PS1=$ ", "TERM=dumb"});
+    ASSERT_TRUE(shell.WaitFor("$ ")) << shell.Transcript();
+    shell.Type(std::string(QUORVEL_CLI_PATH) + " encrypt -v movie\n");
+    ASSERT_TRUE(shell.WaitFor("Key: ")) << shell.Transcript();
+    ASSERT_TRUE(shell.WaitForEchoOff());
+
+    shell.Type("Tty5"); // half a key, then Ctrl-Z
+    shell.Type("\x1a");
+    ASSERT_TRUE(shell.WaitFor("Stopped")) << shell.Transcript();
+    EXPECT_TRUE(shell.EchoOn()) << "the shell got the terminal back with echo off";
+
+    const std::size_t before = shell.Transcript().size();
+    shell.Type("fg\n");
+    ASSERT_TRUE(shell.WaitFor("Key: ", before)) << "not asked again: " << shell.Transcript();
+    ASSERT_TRUE(shell.WaitForEchoOff()) << "echo stayed on after fg";
+    shell.Type(kKey + "\n");
+    ASSERT_TRUE(shell.WaitFor("Repeat key: ")) << shell.Transcript();
+    shell.Type(kKey + "\n");
+    ASSERT_TRUE(shell.WaitFor("encrypted movie")) << shell.Transcript();
+
+    shell.Type("exit\n");
+    const int status = shell.Wait();
+    EXPECT_TRUE(WIFEXITED(status)) << shell.Transcript();
+    EXPECT_EQ(shell.Transcript().find(kKey), std::string::npos) << shell.Transcript();
+    EXPECT_EQ(shell.Transcript().find("Tty5"), std::string::npos) << shell.Transcript();
+    EXPECT_EQ(Movie(), Locked(kContent, kKey));
 }
 
 } // namespace

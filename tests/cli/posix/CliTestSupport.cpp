@@ -24,7 +24,7 @@ std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std
 }
 
 Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                    const std::optional<std::string>& stdinData)
+                    const std::optional<std::string>& stdinData, const std::function<void()>& beforeExec)
 {
     // The outputs go to files beside the working directory, so that a test
     // never waits on a full pipe.
@@ -60,6 +60,8 @@ Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem:
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0
             || chdir(cwd.c_str()) != 0)
             _exit(126);
+        if (beforeExec)
+            beforeExec();
         execv(argv[0], argv.data());
         _exit(127);
     }

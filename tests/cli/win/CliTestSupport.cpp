@@ -96,7 +96,8 @@ int Run(const std::vector<std::string>& args, const std::filesystem::path& cwd, 
 } // namespace
 
 Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                    const std::optional<std::string>& stdinData)
+                    const std::optional<std::string>& stdinData,
+                    const std::function<void()>& /*beforeExec: no child to run it in here*/)
 {
     Outcome outcome = RunBuiltCliRaw(args, cwd, stdinData);
     outcome.out = UnixLineEnds(outcome.out);

@@ -1,11 +1,13 @@
 #include "ChildProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +69,15 @@ ChildResult RunInChild(const std::function<int(int outFd)>& body)
     return result;
 }
 
+ChildResult RunAsNobody(const std::function<int(int outFd)>& body)
+{
+    return RunInChild([&](int out) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            return kCannotSwitchUser;
+        return body(out);
+    });
+}
+
 void Report(int fd, const std::string& text)
 {
     std::size_t done = 0;
@@ -78,7 +89,34 @@ void Report(int fd, const std::string& text)
     }
 }
 
-LockHolder::LockHolder(const std::string& path)
+namespace {
+
+// In the child: takes the file as hold says; false when that fails.
+bool TakeHold(const std::string& path, Hold hold)
+{
+    switch (hold) {
+    case Hold::reading:
+        return ::open(path.c_str(), O_RDONLY | O_CLOEXEC) >= 0;
+    case Hold::appending: {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const std::string text = kAppendedByHolder;
+        return fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
+    case Hold::lockf: {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        return fd >= 0 && ::lockf(fd, F_TLOCK, 0) == 0;
+    }
+    case Hold::flock: {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+FileHolder::FileHolder(const std::string& path, Hold hold)
 {
     int ready[2];
     int release[2];
@@ -92,8 +130,7 @@ LockHolder::LockHolder(const std::string& path)
     m_pid = StartChild([&] {
         ::close(ready[0]);
         ::close(release[1]);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        if (!TakeHold(path, hold))
             return 1;
         const char yes = 'y';
         if (::write(ready[1], &yes, 1) != 1)
@@ -114,9 +151,28 @@ LockHolder::LockHolder(const std::string& path)
     m_holding = got == 1 && answer == 'y';
 }
 
-LockHolder::~LockHolder()
+FileHolder::~FileHolder()
 {
     if (m_release >= 0)
         ::close(m_release);
     WaitChild(m_pid);
+}
+
+std::string TryToHoldExclusively(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::string("open: ") + std::strerror(errno);
+    std::string refused;
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
+        refused = std::string("lease: ") + std::strerror(errno);
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        refused = std::string("flock: ") + std::strerror(errno);
+    else if (::fcntl(fd, F_OFD_SETLK, &whole) != 0)
+        refused = std::string("record lock: ") + std::strerror(errno);
+    ::close(fd);
+    return refused;
 }

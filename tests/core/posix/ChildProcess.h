@@ -15,6 +15,14 @@ struct ChildResult {
 
 ChildResult RunInChild(const std::function<int(int outFd)>& body);
 
+// The unprivileged user, and the exit code of a child that could not become it.
+inline constexpr uid_t kNobody = 65534;
+inline constexpr int kCannotSwitchUser = 77;
+
+// RunInChild as the user nobody (which needs root): the child drops its
+// groups and becomes nobody before body runs.
+ChildResult RunAsNobody(const std::function<int(int outFd)>& body);
+
 // Starts a child that runs alongside this process; WaitChild collects it.
 pid_t StartChild(const std::function<int()>& body);
 int WaitChild(pid_t pid); // the exit code, or -1
@@ -22,16 +30,27 @@ int WaitChild(pid_t pid); // the exit code, or -1
 // Writes text to fd, for a child's report.
 void Report(int fd, const std::string& text);
 
-// A process that holds an exclusive flock on a file until the object goes.
-class LockHolder
+// How another program has a file while it runs.
+enum class Hold {
+    reading,   // open for reading, no lock (a player)
+    appending, // open for appending, has written to it, no lock (a recorder, a download)
+    lockf,     // a record lock over the whole file (lockf, as office programs and databases take)
+    flock,     // an exclusive flock
+};
+
+// The text a holder of kind appending has written to the file's end.
+inline constexpr const char* kAppendedByHolder = "+appended by another program";
+
+// A process that has a file as hold says until the object goes.
+class FileHolder
 {
 public:
-    explicit LockHolder(const std::string& path);
-    ~LockHolder();
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
+    FileHolder(const std::string& path, Hold hold);
+    ~FileHolder();
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
 
-    // Whether the child has the lock.
+    // Whether the child has the file.
     bool Holding() const { return m_holding; }
 
 private:
@@ -39,3 +58,9 @@ private:
     int m_release = -1; // closing it lets the child go
     bool m_holding = false;
 };
+
+// Opens path for reading and writing and takes what the program takes (a
+// write lease, an flock, a record lock over the whole file), then lets go:
+// nothing may be left behind of an earlier holder. Returns "" when all were
+// granted, else what was refused and why.
+std::string TryToHoldExclusively(const std::string& path);

@@ -1,5 +1,5 @@
-// Other processes at work on the same files: a file held by one of them is
-// refused untouched, and two programs racing never corrupt a file.
+// Two programs racing on the same files never corrupt one. (A file that
+// another program has is refused untouched: ExclusiveTest.)
 
 #include "Caught.h"
 #include "ChildProcess.h"
@@ -18,41 +18,6 @@
 namespace {
 
 const std::string kKey = "Race-Key";
-
-TEST(OtherProcess, FileItHoldsIsRefusedUntouchedUntilItLetsGo)
-{
-    TempDir dir;
-    const std::string plainPath = dir / "plain.mp4";
-    const std::string lockedPath = dir / "locked.mp4";
-    const std::string plain = "0123456789ABCDEFGHIJ";
-    WriteFile(plainPath, plain);
-    WriteFile(lockedPath, Locked(plain, kKey));
-
-    {
-        LockHolder holdPlain(plainPath);
-        LockHolder holdLocked(lockedPath);
-        ASSERT_TRUE(holdPlain.Holding() && holdLocked.Holding());
-
-        int reports = 0;
-        for (const bool encrypt : {true, false}) {
-            SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
-            const std::string& path = encrypt ? plainPath : lockedPath;
-            const auto error = CaughtFromOperation(encrypt, path, kKey, reports);
-            ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->m_cause, CFileException::sharingViolation);
-            EXPECT_EQ(error->m_lOsError, EWOULDBLOCK);
-            EXPECT_EQ(error->m_strFileName, path);
-        }
-        EXPECT_EQ(reports, 0);
-        EXPECT_EQ(ReadFile(plainPath), plain);
-        EXPECT_EQ(ReadFile(lockedPath), Locked(plain, kKey));
-    }
-
-    EncryptFile(plainPath, kKey);
-    EXPECT_EQ(ReadFile(plainPath), Locked(plain, kKey));
-    EXPECT_EQ(DecryptFile(lockedPath, kKey), DecryptResult::unlocked) << "the key matches";
-    EXPECT_EQ(ReadFile(lockedPath), plain);
-}
 
 // Exit codes of a racing child.
 enum RaceExit { kRaceOk = 0, kRaceInvalidKey = 1, kRaceOtherError = 2, kRaceGaveUp = 3 };

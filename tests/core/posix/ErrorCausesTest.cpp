@@ -29,8 +29,10 @@ const struct {
     {EBADF, CFileException::invalidFile},
     {EIO, CFileException::hardIO},
     {EWOULDBLOCK, CFileException::sharingViolation},
+    {ENOLCK, CFileException::lockViolation},
     {ENOSPC, CFileException::diskFull},
     {EDQUOT, CFileException::diskFull},
+    {EFBIG, CFileException::diskFull},
 };
 
 TEST(ErrorCauses, EverySystemErrorGoesToTheCauseOfItsMeaning)

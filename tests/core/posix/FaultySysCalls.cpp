@@ -91,6 +91,14 @@ int FaultySysCalls::Fstat(int fd, struct stat* st) const
     return SysCalls::Fstat(fd, st);
 }
 
+int FaultySysCalls::SetLease(int fd, int type) const
+{
+    const Fault* fault = Enter(Call::Lease, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::SetLease(fd, type);
+}
+
 int FaultySysCalls::Flock(int fd, int operation) const
 {
     const Fault* fault = Enter(Call::Flock, fd);
@@ -99,30 +107,30 @@ int FaultySysCalls::Flock(int fd, int operation) const
     return SysCalls::Flock(fd, operation);
 }
 
-off_t FaultySysCalls::Lseek(int fd, off_t offset, int whence) const
+int FaultySysCalls::RecordLock(int fd, int type) const
 {
-    const Fault* fault = Enter(Call::Lseek, fd);
+    const Fault* fault = Enter(Call::RecordLock, fd);
     if (Fails(fault))
         return -1;
-    return SysCalls::Lseek(fd, offset, whence);
+    return SysCalls::RecordLock(fd, type);
 }
 
-ssize_t FaultySysCalls::Read(int fd, void* buffer, std::size_t count) const
+ssize_t FaultySysCalls::Pread(int fd, void* buffer, std::size_t count, off_t offset) const
 {
-    const Fault* fault = Enter(Call::Read, fd);
+    const Fault* fault = Enter(Call::Pread, fd);
     if (Fails(fault))
         return -1;
-    return SysCalls::Read(fd, buffer, count);
+    return SysCalls::Pread(fd, buffer, count, offset);
 }
 
-ssize_t FaultySysCalls::Write(int fd, const void* buffer, std::size_t count) const
+ssize_t FaultySysCalls::Pwrite(int fd, const void* buffer, std::size_t count, off_t offset) const
 {
-    const Fault* fault = Enter(Call::Write, fd);
+    const Fault* fault = Enter(Call::Pwrite, fd);
     if (Fails(fault))
         return -1;
     if (fault && fault->shortBytes < count)
         count = fault->shortBytes;
-    return SysCalls::Write(fd, buffer, count);
+    return SysCalls::Pwrite(fd, buffer, count, offset);
 }
 
 int FaultySysCalls::Fdatasync(int fd) const
@@ -154,8 +162,8 @@ int FaultySysCalls::Close(int fd) const
 void PrintTo(FaultySysCalls::Call call, std::ostream* out)
 {
     // In the order of the enumeration.
-    constexpr const char* kNames[] = {"Stat", "Open",  "Fstat",     "Flock",     "Lseek",
-                                      "Read", "Write", "Fdatasync", "Ftruncate", "Close"};
+    constexpr const char* kNames[] = {"Stat",  "Open",   "Fstat",     "Lease",     "Flock", "RecordLock",
+                                      "Pread", "Pwrite", "Fdatasync", "Ftruncate", "Close"};
     const auto index = static_cast<std::size_t>(call);
     *out << (index < std::size(kNames) ? kNames[index] : "?");
 }

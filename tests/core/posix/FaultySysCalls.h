@@ -15,7 +15,19 @@
 class FaultySysCalls : public SysCalls
 {
 public:
-    enum class Call { Stat, Open, Fstat, Flock, Lseek, Read, Write, Fdatasync, Ftruncate, Close };
+    enum class Call {
+        Stat,
+        Open,
+        Fstat,
+        Lease,
+        Flock,
+        RecordLock,
+        Pread,
+        Pwrite,
+        Fdatasync,
+        Ftruncate,
+        Close
+    };
 
     struct Event {
         Call call;
@@ -39,10 +51,11 @@ public:
     int Stat(const char* path, struct stat* st) const override;
     int Open(const char* path, int flags) const override;
     int Fstat(int fd, struct stat* st) const override;
+    int SetLease(int fd, int type) const override;
     int Flock(int fd, int operation) const override;
-    off_t Lseek(int fd, off_t offset, int whence) const override;
-    ssize_t Read(int fd, void* buffer, std::size_t count) const override;
-    ssize_t Write(int fd, const void* buffer, std::size_t count) const override;
+    int RecordLock(int fd, int type) const override;
+    ssize_t Pread(int fd, void* buffer, std::size_t count, off_t offset) const override;
+    ssize_t Pwrite(int fd, const void* buffer, std::size_t count, off_t offset) const override;
     int Fdatasync(int fd) const override;
     int Ftruncate(int fd, off_t length) const override;
     int Close(int fd) const override;

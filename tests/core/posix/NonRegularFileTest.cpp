@@ -112,7 +112,7 @@ TEST_P(NotARegularFile, IsRefusedWithoutBeingOpened)
         EXPECT_EQ(error->m_strFileName, path);
         EXPECT_EQ(reports, 0);
         EXPECT_EQ(sys.Count(Call::Open), 0) << "opened for writing";
-        EXPECT_EQ(sys.Count(Call::Write), 0);
+        EXPECT_EQ(sys.Count(Call::Pwrite), 0);
     }
 
     struct stat after = {};
@@ -142,7 +142,7 @@ TEST(NotARegularFile, FifoSwappedInAfterTheLookIsRefusedWithoutBlocking)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->m_cause, CFileException::accessDenied);
     EXPECT_EQ(error->m_strFileName, path);
-    EXPECT_EQ(sys.Count(Call::Write), 0);
+    EXPECT_EQ(sys.Count(Call::Pwrite), 0);
     EXPECT_TRUE(sys.OpenDescriptors().empty());
     struct stat st = {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);

@@ -1,7 +1,7 @@
 // Refusals that need the machine's help: a file the user may not write,
-// a read-only file system, a full disk. They run as root (to become
-// another user, to mount a small file system) and skip where that is
-// not possible.
+// a read-only file system, a full disk, a file-size limit. Most run as root
+// (to become another user, to mount a small file system) and skip where that
+// is not possible.
 
 #include "Caught.h"
 #include "ChildProcess.h"
@@ -10,9 +10,9 @@
 #include "core/FileLock.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,20 +26,15 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotSwitchUser = 77;
-
 const std::string kKey = "RdOnly-1";
 const std::string kPlain = "ORIGINAL"
                            "-read-only-content";
 
 // Runs an operation as the unprivileged user and reports its outcome as
 // "cause errno name|reports" ("ok|reports" when it did not fail).
-ChildResult RunAsNobody(bool encrypt, const std::string& path)
+ChildResult OperateAsNobody(bool encrypt, const std::string& path)
 {
-    return RunInChild([&](int out) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            return kCannotSwitchUser;
+    return RunAsNobody([&](int out) {
         int reports = 0;
         std::string outcome = "ok";
         try {
@@ -69,7 +64,7 @@ TEST(ReadOnly, FileTheUserMayNotWriteIsRefusedUntouched)
         WriteFile(path, content);
         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
-        const ChildResult result = RunAsNobody(encrypt, path);
+        const ChildResult result = OperateAsNobody(encrypt, path);
         if (result.exitCode == kCannotSwitchUser)
             GTEST_SKIP() << "cannot become user " << kNobody;
         ASSERT_EQ(result.exitCode, 0);
@@ -186,6 +181,50 @@ TEST_F(SmallFileSystem, ReadOnlyFileSystemIsRefusedUntouched)
         EXPECT_EQ(reports, 0);
         EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     }
+}
+
+// Under a file-size limit (ulimit -f), a write past it fails with EFBIG
+// instead of ending the program with SIGXFSZ, and is reported like a full
+// disk; a file ending 3 bytes short of the limit gets a short append. Both
+// are given their old length back. Unlocking, which writes nothing past the
+// end, still works on a file beyond the limit. In a child process, which alone
+// gets the limit.
+TEST(FileSizeLimit, WritePastItIsReportedAsDiskFullAndTheFileKeepsItsLength)
+{
+    constexpr rlim_t kLimit = 4096;
+    TempDir dir;
+    const std::string atLimit = dir / "at-limit.mp4";
+    const std::string nearLimit = dir / "near-limit.mp4";
+    const std::string overLimit = dir / "over-limit.mp4";
+    WriteFile(atLimit, Pattern(kLimit));
+    WriteFile(nearLimit, Pattern(kLimit - 3));
+    WriteFile(overLimit, Locked(Pattern(kLimit), kKey));
+
+    const ChildResult result = RunInChild([&](int out) {
+        const rlimit limit = {kLimit, kLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 1;
+        std::string outcome;
+        for (const std::string& path : {atLimit, nearLimit}) {
+            const auto error = CaughtFileError([&] { EncryptFile(path, kKey); });
+            outcome += error ? std::to_string(error->m_cause) + " " + std::to_string(error->m_lOsError) + " "
+                    + error->m_strFileName + "\n"
+                             : "locked\n";
+        }
+        int reports = 0;
+        const auto error = CaughtFromOperation(false, overLimit, kKey, reports);
+        outcome += error ? "unlocking failed\n" : "unlocked\n";
+        Report(out, outcome);
+        return 0;
+    });
+    EXPECT_EQ(result.exitCode, 0) << "ended by the file-size limit";
+    const std::string full = std::to_string(CFileException::diskFull);
+    EXPECT_EQ(result.output,
+              full + " " + std::to_string(EFBIG) + " " + atLimit + "\n" + full + " -1 " + nearLimit
+                  + "\nunlocked\n");
+    EXPECT_EQ(ReadFile(atLimit), Pattern(kLimit));
+    EXPECT_EQ(ReadFile(nearLimit), Pattern(kLimit - 3));
+    EXPECT_EQ(ReadFile(overLimit), Pattern(kLimit));
 }
 
 } // namespace

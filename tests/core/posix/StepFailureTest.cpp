@@ -9,13 +9,17 @@
 // quietly moving the failure rows onto other steps.
 
 #include "Caught.h"
+#include "ChildProcess.h"
 #include "FaultySysCalls.h"
 #include "TestFiles.h"
 
+#include "core/File.h"
 #include "core/FileLock.h"
+#include "core/KeyBlock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -46,14 +51,14 @@ using Golden = std::span<const GoldenStep>;
 constexpr GoldenStep kEncryptSequence[] = {
     {"look", Call::Stat}, // what the path is, before anything is opened
     {"open", Call::Open},
+    {"lease", Call::Lease}, // granted only while nothing else has the file open
     {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
     {"measure", Call::Fstat}, // what was opened, and its length
-    {"read header", Call::Read},
-    {"seek to end", Call::Lseek},
-    {"append header", Call::Write},
+    {"read header", Call::Pread},
+    {"append header", Call::Pwrite},
     {"flush header", Call::Fdatasync},
-    {"seek to start", Call::Lseek},
-    {"write key block", Call::Write},
+    {"write key block", Call::Pwrite},
     {"close", Call::Close},
 };
 // clang-format on
@@ -77,13 +82,13 @@ constexpr GoldenStep kEmptyEncryptSequence[] = {
 constexpr GoldenStep kDecryptSequence[] = {
     {"look", Call::Stat},
     {"open", Call::Open},
+    {"lease", Call::Lease},
     {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
     {"measure", Call::Fstat},
-    {"read stored key", Call::Read},
-    {"seek to saved header", Call::Lseek},
-    {"read saved header", Call::Read},
-    {"seek to start", Call::Lseek},
-    {"write restored start", Call::Write},
+    {"read stored key", Call::Pread},
+    {"read saved header", Call::Pread},
+    {"write restored start", Call::Pwrite},
     {"flush", Call::Fdatasync},
     {"cut saved header", Call::Ftruncate},
     {"close", Call::Close},
@@ -95,9 +100,11 @@ constexpr GoldenStep kDecryptSequence[] = {
 constexpr GoldenStep kWrongKeySequence[] = {
     {"look", Call::Stat},
     {"open", Call::Open},
+    {"lease", Call::Lease},
     {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
     {"measure", Call::Fstat},
-    {"read stored key", Call::Read},
+    {"read stored key", Call::Pread},
     {"close", Call::Close},
 };
 // clang-format on
@@ -236,7 +243,7 @@ protected:
         const StepFailure& row = GetParam();
         ASSERT_LT(row.step, golden.size());
         if (row.error == kShort) {
-            ASSERT_EQ(golden[row.step].call, Call::Write) << "only a write can be short";
+            ASSERT_EQ(golden[row.step].call, Call::Pwrite) << "only a write can be short";
             sys.ShortWriteAt(row.step, 3);
         } else {
             sys.FailAt(row.step, row.error);
@@ -257,6 +264,7 @@ protected:
         EXPECT_EQ(error->m_strFileName, name);
         EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
         EXPECT_TRUE(sys.OpenDescriptors().empty()) << "the file was left open";
+        EXPECT_EQ(TryToHoldExclusively(FullPath()), "") << "a lease or lock was left behind";
         const Call failed = golden[row.step].call;
         EXPECT_EQ(sys.Count(Call::Close), sys.Count(Call::Open) - (failed == Call::Open));
 
@@ -289,14 +297,30 @@ const StepFailure kEncryptFailures[] = {
      State::Plain, kNoCleanUp},
     {"OpenTooManyFiles", Place(kEncryptSequence, "open"), EMFILE, CFileException::tooManyOpenFiles,
      Name::Given, State::Plain, kNoCleanUp},
+    {"LeaseRefusedFileOpenElsewhere", Place(kEncryptSequence, "lease"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"LeaseRefusedBusy", Place(kEncryptSequence, "lease"), EBUSY, CFileException::sharingViolation,
+     Name::Given, State::Plain, kClose},
+    {"LeaseNoLocksLeft", Place(kEncryptSequence, "lease"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::Plain, kClose},
     {"LockHeldElsewhere", Place(kEncryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
      Name::Given, State::Plain, kClose},
+    {"LockNoLockService", Place(kEncryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::Plain, kClose},
+    {"LockNotSupported", Place(kEncryptSequence, "lock"), EOPNOTSUPP, CFileException::lockViolation,
+     Name::Given, State::Plain, kClose},
+    {"RecordLockHeldElsewhere", Place(kEncryptSequence, "record lock"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"RecordLockHeldElsewhereSaidAsDenied", Place(kEncryptSequence, "record lock"), EACCES,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"RecordLockNoLockService", Place(kEncryptSequence, "record lock"), ENOLCK, CFileException::lockViolation,
+     Name::Given, State::Plain, kClose},
+    {"RecordLockNotSupported", Place(kEncryptSequence, "record lock"), EOPNOTSUPP,
+     CFileException::lockViolation, Name::Given, State::Plain, kClose},
     {"CheckOfOpenedFileFails", Place(kEncryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
      State::Plain, kClose},
     {"HeaderReadFails", Place(kEncryptSequence, "read header"), EIO, CFileException::hardIO, Name::Full,
      State::Plain, kClose},
-    {"SeekToEndFails", Place(kEncryptSequence, "seek to end"), EINVAL, CFileException::genericException,
-     Name::None, State::Plain, kUndoAndClose},
     {"AppendFailsDiskFull", Place(kEncryptSequence, "append header"), ENOSPC, CFileException::diskFull,
      Name::Full, State::Plain, kUndoAndClose},
     {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::Full,
@@ -307,8 +331,6 @@ const StepFailure kEncryptFailures[] = {
      State::Plain, kUndoAndClose},
     {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO,
      Name::Full, State::HeaderAppended, kUndoAndClose, true},
-    {"SeekToStartFails", Place(kEncryptSequence, "seek to start"), EINVAL, CFileException::genericException,
-     Name::None, State::Plain, kUndoAndClose},
     {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), EIO, CFileException::hardIO,
      Name::Full, State::HeaderAppended, kClose},
     {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
@@ -334,18 +356,22 @@ const StepFailure kDecryptFailures[] = {
      State::LockedUntouched, kNoCleanUp},
     {"OpenDenied", Place(kDecryptSequence, "open"), EROFS, CFileException::accessDenied, Name::Given,
      State::LockedUntouched, kNoCleanUp},
+    {"LeaseRefusedFileOpenElsewhere", Place(kDecryptSequence, "lease"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
     {"LockHeldElsewhere", Place(kDecryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
      Name::Given, State::LockedUntouched, kClose},
+    {"LockNoLockService", Place(kDecryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::LockedUntouched, kClose},
+    {"RecordLockHeldElsewhere", Place(kDecryptSequence, "record lock"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
+    {"RecordLockNotSupported", Place(kDecryptSequence, "record lock"), EOPNOTSUPP,
+     CFileException::lockViolation, Name::Given, State::LockedUntouched, kClose},
     {"CheckOfOpenedFileFails", Place(kDecryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
      State::LockedUntouched, kClose},
     {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), EIO, CFileException::hardIO,
      Name::Full, State::LockedUntouched, kClose},
-    {"SeekToHeaderFails", Place(kDecryptSequence, "seek to saved header"), EINVAL,
-     CFileException::genericException, Name::None, State::LockedUntouched, kClose},
     {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO, Name::Full,
      State::LockedUntouched, kClose},
-    {"SeekToStartFails", Place(kDecryptSequence, "seek to start"), EINVAL, CFileException::genericException,
-     Name::None, State::LockedUntouched, kClose},
     {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ENOSPC, CFileException::diskFull,
      Name::Full, State::LockedUntouched, kClose},
     {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
@@ -377,6 +403,39 @@ TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
+// Where the system gives no lease (EINVAL: the filesystem has none; EACCES:
+// someone else's file and no capability to lease it), both operations go on
+// under the two locks, with the same calls as ever.
+TEST(NoLease, OperationsGoOnUnderTheTwoLocks)
+{
+    for (const int error : {EINVAL, EACCES}) {
+        SCOPED_TRACE(error);
+        TempDir dir;
+        const std::string path = dir / "clip.mkv";
+        WriteFile(path, kPlain);
+
+        FaultySysCalls encryptSys;
+        encryptSys.FailAt(Place(kEncryptSequence, "lease"), error);
+        const auto encryptError = CaughtFileError([&] { EncryptFile(path, kKey, encryptSys); });
+        EXPECT_FALSE(encryptError.has_value()) << encryptError->what();
+        EXPECT_EQ(encryptSys.Calls(), CallsOf(kEncryptSequence));
+        EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+
+        FaultySysCalls decryptSys;
+        decryptSys.FailAt(Place(kDecryptSequence, "lease"), error);
+        int reports = 0;
+        const auto decryptError = CaughtFileError([&] {
+            if (DecryptFile(path, kKey, decryptSys) == DecryptResult::invalidKey)
+                ++reports;
+        });
+        EXPECT_FALSE(decryptError.has_value()) << decryptError->what();
+        EXPECT_EQ(reports, 0);
+        EXPECT_EQ(decryptSys.Calls(), CallsOf(kDecryptSequence));
+        EXPECT_EQ(ReadFile(path), kPlain);
+        EXPECT_TRUE(encryptSys.OpenDescriptors().empty() && decryptSys.OpenDescriptors().empty());
+    }
+}
+
 // An interrupted call is repeated, and the operation completes. A close is
 // not repeated: the descriptor is gone whatever close says.
 struct Interruption {
@@ -389,6 +448,7 @@ struct Interruption {
 const Interruption kInterruptions[] = {
     {"Open", Place(kEncryptSequence, "open"), Place(kDecryptSequence, "open")},
     {"Flock", Place(kEncryptSequence, "lock"), Place(kDecryptSequence, "lock")},
+    {"RecordLock", Place(kEncryptSequence, "record lock"), Place(kDecryptSequence, "record lock")},
     {"Read", Place(kEncryptSequence, "read header"), Place(kDecryptSequence, "read stored key")},
     {"Write", Place(kEncryptSequence, "append header"), Place(kDecryptSequence, "write restored start")},
     {"Fdatasync", Place(kEncryptSequence, "flush header"), Place(kDecryptSequence, "flush")},
@@ -456,10 +516,23 @@ protected:
     void SetUp() override
     {
         path = dir / "clip.mkv";
-        sys.BeforeEachCall([this](Call call, int) {
-            if (call == Call::Fdatasync || call == Call::Ftruncate || call == Call::Write)
-                snapshots.push_back({call, ReadFile(path)});
+        sys.BeforeEachCall([this](Call call, int fd) {
+            if (call == Call::Fdatasync || call == Call::Ftruncate || call == Call::Pwrite)
+                snapshots.push_back({call, ContentThrough(fd)});
         });
+    }
+
+    // The file's content, read through the operation's own descriptor: any
+    // other open of the file would wait until the operation lets it go.
+    static std::string ContentThrough(int fd)
+    {
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0)
+            return "(fstat failed)";
+        std::string content(static_cast<std::size_t>(st.st_size), '\0');
+        if (::pread(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
+            return "(pread failed)";
+        return content;
     }
 
     // Every call on a descriptor went to the one that was opened.
@@ -493,15 +566,15 @@ TEST_F(Ordering, EncryptFlushesTheSavedHeaderBeforeOverwritingTheStart)
     EncryptFile(path, kKey, sys);
 
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_EQ(snapshots[0].call, Call::Write);
+    EXPECT_EQ(snapshots[0].call, Call::Pwrite);
     EXPECT_EQ(snapshots[0].content, kPlain);
     EXPECT_EQ(snapshots[1].call, Call::Fdatasync);
     EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the append";
-    EXPECT_EQ(snapshots[2].call, Call::Write);
+    EXPECT_EQ(snapshots[2].call, Call::Pwrite);
     EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     // The header is read under the lock, not before it.
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Read, 1));
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
     ExpectOneHandle();
 }
 
@@ -511,7 +584,7 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     EXPECT_EQ(DecryptFile(path, kKey, sys), DecryptResult::unlocked) << "the key matches";
 
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_EQ(snapshots[0].call, Call::Write);
+    EXPECT_EQ(snapshots[0].call, Call::Pwrite);
     EXPECT_EQ(snapshots[0].content, Locked(kPlain, kKey));
     EXPECT_EQ(snapshots[1].call, Call::Fdatasync);
     EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the restore";
@@ -520,7 +593,7 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     EXPECT_EQ(ReadFile(path), kPlain);
     // Length, stored key and saved header all come after the lock.
     EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Fstat, 1));
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Read, 1));
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
     ExpectOneHandle();
 }
 
@@ -535,7 +608,7 @@ TEST_F(Ordering, FileIsReleasedWhenTheKeyIsRefused)
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked for the report";
     ::close(fd);
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
-    EXPECT_EQ(sys.Count(Call::Write) + sys.Count(Call::Ftruncate) + sys.Count(Call::Fdatasync), 0);
+    EXPECT_EQ(sys.Count(Call::Pwrite) + sys.Count(Call::Ftruncate) + sys.Count(Call::Fdatasync), 0);
 }
 
 TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
@@ -554,6 +627,46 @@ TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
     EXPECT_TRUE(sys.OpenDescriptors().empty());
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     EXPECT_EQ(sys.Calls(), CallsOf(kWrongKeySequence));
+}
+
+// Moving the position costs no system call: every read and write says
+// where it goes. A place before the start, or past the largest offset, is a
+// seek failure with no file name and no system error, and nothing is read
+// or written.
+TEST(Position, OutsideTheFileIsASeekFailureWithoutASystemCall)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mkv";
+    WriteFile(path, kPlain);
+    FaultySysCalls sys;
+    CFile file(sys);
+    ASSERT_EQ(file.Open(path), kPlain.size());
+
+    struct Where {
+        std::int64_t offset;
+        CFile::SeekPosition from;
+    };
+    for (const Where place :
+         {Where{-1, CFile::begin}, Where{-static_cast<std::int64_t>(kPlain.size()) - 1, CFile::end},
+          Where{std::numeric_limits<std::int64_t>::max(), CFile::end},
+          Where{std::numeric_limits<std::int64_t>::min(), CFile::begin}}) {
+        SCOPED_TRACE(place.offset);
+        const auto error = CaughtFileError([&] { file.Seek(place.offset, place.from); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->m_cause, CFileException::badSeek);
+        EXPECT_EQ(error->m_lOsError, -1);
+        EXPECT_EQ(error->m_strFileName, "");
+    }
+    EXPECT_EQ(file.Seek(-8, CFile::end), kPlain.size() - 8);
+    KeyBlock last{};
+    EXPECT_EQ(file.Read(last.data(), last.size()), last.size());
+    EXPECT_EQ(std::string(last.data(), last.size()), kPlain.substr(kPlain.size() - 8));
+    EXPECT_EQ(file.Seek(0, CFile::end), kPlain.size()) << "the read moved past the last byte";
+    file.Close();
+    EXPECT_EQ(sys.Calls(),
+              (std::vector<Call>{Call::Stat, Call::Open, Call::Lease, Call::Flock, Call::RecordLock,
+                                 Call::Fstat, Call::Pread, Call::Close}));
+    EXPECT_EQ(ReadFile(path), kPlain);
 }
 
 } // namespace
