@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The arguments exactly as given: no wildcard is expanded.
@@ -21,5 +22,5 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(Narrow(argv[i]));
-    return cli::RunCli(args);
+    return cli::RunCli(std::vector<std::string_view>(args.begin(), args.end()));
 }

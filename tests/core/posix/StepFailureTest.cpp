@@ -13,7 +13,7 @@
 #include "FaultySysCalls.h"
 #include "TestFiles.h"
 
-#include "core/File.h"
+#include "File.h"
 #include "core/FileLock.h"
 #include "core/KeyBlock.h"
 
