@@ -377,6 +377,25 @@ TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
+TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
+{
+    TempDir dir;
+    const std::string path = dir / "empty.mkv";
+    WriteFile(path, "");
+    FaultySysCalls sys;
+    sys.ShortWriteAt(Place(kEmptyEncryptSequence, "write key block"), 3);
+    const auto error = CaughtFileError([&] { EncryptFile(path, kKey, sys); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->m_cause, CFileException::diskFull);
+    EXPECT_EQ(error->m_lOsError, -1);
+    EXPECT_EQ(error->m_strFileName, path);
+    EXPECT_EQ(ReadFile(path), "");
+    std::vector<Call> calls = CallsOf(kEmptyEncryptSequence);
+    calls.insert(calls.end() - 1, Call::Ftruncate);
+    EXPECT_EQ(sys.Calls(), calls);
+    EXPECT_TRUE(sys.OpenDescriptors().empty());
+}
+
 // An interrupted call is repeated, and the operation completes. A close is
 // not repeated: the descriptor is gone whatever close says.
 struct Interruption {
