@@ -37,8 +37,14 @@ void EncryptFile(const std::string& path, std::string_view key, const SysCalls& 
     const KeyBlock block = MakeKeyBlock(key);
     if (length == 0) {
         // An empty file's locked form is the key block alone: written in
-        // one go, the file is only ever empty or locked.
-        file.Write(block.data(), block.size());
+        // one go, and cut back should the write fall short, the file is
+        // only ever empty or locked.
+        try {
+            file.Write(block.data(), block.size());
+        } catch (const CFileException&) {
+            file.TrySetLength(0);
+            throw;
+        }
         file.Close();
         return;
     }

@@ -69,10 +69,12 @@ constexpr GoldenStep kEncryptSequence[] = {
 constexpr GoldenStep kEmptyEncryptSequence[] = {
     {"look", Call::Stat},
     {"open", Call::Open},
+    {"lease", Call::Lease},
     {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
     {"measure", Call::Fstat},
-    {"read header", Call::Read},
-    {"write key block", Call::Write},
+    {"read header", Call::Pread},
+    {"write key block", Call::Pwrite},
     {"close", Call::Close},
 };
 // clang-format on
@@ -434,6 +436,25 @@ TEST(NoLease, OperationsGoOnUnderTheTwoLocks)
         EXPECT_EQ(ReadFile(path), kPlain);
         EXPECT_TRUE(encryptSys.OpenDescriptors().empty() && decryptSys.OpenDescriptors().empty());
     }
+}
+
+TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
+{
+    TempDir dir;
+    const std::string path = dir / "empty.mkv";
+    WriteFile(path, "");
+    FaultySysCalls sys;
+    sys.ShortWriteAt(Place(kEmptyEncryptSequence, "write key block"), 3);
+    const auto error = CaughtFileError([&] { EncryptFile(path, kKey, sys); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->m_cause, CFileException::diskFull);
+    EXPECT_EQ(error->m_lOsError, -1);
+    EXPECT_EQ(error->m_strFileName, path);
+    EXPECT_EQ(ReadFile(path), "");
+    std::vector<Call> calls = CallsOf(kEmptyEncryptSequence);
+    calls.insert(calls.end() - 1, Call::Ftruncate);
+    EXPECT_EQ(sys.Calls(), calls);
+    EXPECT_TRUE(sys.OpenDescriptors().empty());
 }
 
 // An interrupted call is repeated, and the operation completes. A close is

@@ -428,6 +428,26 @@ TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
+TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
+{
+    TempDir dir;
+    const std::string path = dir / "empty.mkv";
+    WriteFile(path, "");
+    FaultySysCalls sys;
+    sys.ShortWriteAt(Place(kEmptyEncryptSequence, "write key block"), 3);
+    int reports = 0;
+    const auto error = CaughtFromOperation(true, path, kKey, reports, sys);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->m_cause, CFileException::diskFull);
+    EXPECT_EQ(error->m_lOsError, -1);
+    EXPECT_EQ(error->m_strFileName, path);
+    EXPECT_EQ(ReadFile(path), "");
+    std::vector<Call> calls = CallsOf(kEmptyEncryptSequence);
+    calls.insert(calls.end() - 1, {Call::Seek, Call::SetEnd});
+    EXPECT_EQ(sys.Calls(), calls);
+    EXPECT_TRUE(sys.OpenHandles().empty());
+}
+
 TEST(WrongKey, FailedCloseIsReportedInsteadOfTheKey)
 {
     TempDir dir;
