@@ -15,13 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -191,6 +194,18 @@ protected:
         };
     }
 
+    // Every file under the configuration folder (XDG_CONFIG_HOME, fresh for
+    // the test run), the user's own settings folder aside.
+    static QStringList ConfigurationFiles()
+    {
+        const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QStringList files;
+        QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
     QTemporaryDir m_dir;
     int m_choosers = 0;
 };
@@ -217,11 +232,18 @@ TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
                     sawChooser = true;
                     EXPECT_EQ(chooser->parentWidget(), m_dialog.get());
                     EXPECT_NE(chooser->windowModality(), Qt::NonModal);
-                    EXPECT_TRUE(chooser->testOption(QFileDialog::DontUseNativeDialog));
+                    // The desktop's chooser where there is one; the offscreen
+                    // platform has none, and Qt's own comes.
+                    EXPECT_FALSE(chooser->testOption(QFileDialog::DontUseNativeDialog));
                     EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptOpen);
                     EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
                     EXPECT_EQ(chooser->defaultSuffix(), QStringLiteral("Media"));
                     EXPECT_EQ(chooser->nameFilters(), QStringList{QStringLiteral("Video Files (*)")});
+                    // The entry as the user sees it: the label without its pattern.
+                    auto* filters = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                    ASSERT_NE(filters, nullptr);
+                    EXPECT_EQ(filters->count(), 1);
+                    EXPECT_EQ(filters->currentText(), QStringLiteral("Video Files"));
                     // What the name box holds, as the chooser would deliver it.
                     fileName = QFileInfo(chooser->selectedFiles().value(0)).fileName();
                 }
@@ -234,6 +256,23 @@ TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
         EXPECT_EQ(driver.Count(), 1) << "a window came up after the chooser";
         EXPECT_EQ(Contents(QStringLiteral("a.avi")), Plain(QStringLiteral("a.avi")));
     }
+    EXPECT_EQ(ConfigurationFiles(), QStringList()) << "the chooser saved its state";
+}
+
+// A name typed without an extension gets the default one; the chooser lets
+// only an existing file through.
+TEST_F(BatchCommandsTest, TypedNameWithoutExtensionGetsTheDefaultSuffix)
+{
+    MakePlain(QStringLiteral("clip.Media"));
+    Seen seen;
+    std::vector<std::string> calls;
+    {
+        ModalDriver driver(Answer(seen, {QStringLiteral("clip")}), 5);
+        m_dialog->RunBatch([&](const std::string& path, const std::string&) { calls.push_back(path); });
+    }
+    EXPECT_EQ(calls, std::vector<std::string>{Std(PathOf(QStringLiteral("clip.Media")))});
+    EXPECT_TRUE(seen.boxes.empty());
+    EXPECT_EQ(ConfigurationFiles(), QStringList()) << "the chooser saved its state";
 }
 
 // The operation receives exactly what the real chooser returned, in its
