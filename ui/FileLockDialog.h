@@ -42,13 +42,15 @@ public:
     ChooseFiles m_chooseFiles = ChooseFilesInDialog;
 
 protected:
-    // Adds the About entry, sets the icon, fills the key field from DefaultKey.
+    // Sets the icon, fills the key field from DefaultKey. (The About entry
+    // stands in the context menu, made on first use.)
     bool OnInitDialog();
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QPushButton* m_encrypt = nullptr;
-    // Stands in for the window menu, which X11 and Wayland keep to themselves.
+    // Stands in for the window menu, which X11 and Wayland keep to
+    // themselves; made when first asked for.
     QMenu* m_contextMenu = nullptr;
     QAction* m_aboutAction = nullptr;
 };
