@@ -21,6 +21,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <limits>
 
@@ -78,7 +79,6 @@ CFileLockDialog::CFileLockDialog(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Tarnwell"));
     SetClientSize(245, 75);
-    m_hIcon = LoadProgramIcon();
 
     // The controls in template order, which is also the tab order.
     m_encrypt = MakeButton("Encrypt", this);
@@ -135,8 +135,6 @@ CFileLockDialog::CFileLockDialog(QWidget* parent)
 
 bool CFileLockDialog::OnInitDialog()
 {
-    setWindowIcon(m_hIcon);
-
     // Setting the text runs the key rule; make sure it runs when the text is
     // the field's current one (empty) too.
     const QString key = ReadDefaultKey();
@@ -149,6 +147,21 @@ bool CFileLockDialog::OnInitDialog()
     QWidget* first = m_encrypt->isEnabled() ? static_cast<QWidget*>(m_encrypt) : GetDlgItem(IDCANCEL);
     first->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+bool CFileLockDialog::event(QEvent* event)
+{
+    // The icon becomes the window's once the dialog has first been painted:
+    // reading all its sizes would hold the first paint back by several
+    // milliseconds, and the icon follows right after it.
+    if (event->type() == QEvent::Paint && !m_iconRequested) {
+        m_iconRequested = true;
+        QTimer::singleShot(0, this, [this] {
+            m_hIcon = LoadProgramIcon();
+            setWindowIcon(m_hIcon);
+        });
+    }
+    return CDialog::event(event);
 }
 
 std::string CFileLockDialog::ReadKey() const

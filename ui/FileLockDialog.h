@@ -37,14 +37,17 @@ public:
     bool OnSysCommand(unsigned id);
 
     QLineEdit* m_editKey = nullptr;
+    // The program icon at every size; the window's icon from right after the
+    // dialog's first paint.
     QIcon m_hIcon;
     // How the batch asks for files: the open-file chooser; replaceable, for tests.
     ChooseFiles m_chooseFiles = ChooseFilesInDialog;
 
 protected:
-    // Sets the icon, fills the key field from DefaultKey. (The About entry
-    // stands in the context menu, made on first use.)
+    // Fills the key field from DefaultKey. (The About entry stands in the
+    // context menu, made on first use; the icon is set after the first paint.)
     bool OnInitDialog();
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -53,6 +56,7 @@ private:
     // themselves; made when first asked for.
     QMenu* m_contextMenu = nullptr;
     QAction* m_aboutAction = nullptr;
+    bool m_iconRequested = false;
 };
 
 // Whether a window-menu command number means "About": (id & 0xFFF0) == IDM_ABOUT.

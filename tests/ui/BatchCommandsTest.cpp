@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -640,6 +641,36 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
     EXPECT_TRUE(boxes[25].aboveMainDialog);
     EXPECT_FALSE(boxes[25].progressAlive);
     EXPECT_EQ(Contents(QStringLiteral("f29.avi")), lastLocked);
+}
+
+// However fast the files go, the window is brought up to date (and
+// repainted) at most about 20 times a second, and still moves on.
+TEST_F(BatchCommandsTest, LongBatchUpdatesTheProgressAtMostTwentyTimesASecond)
+{
+    const QString path = MakePlain(QStringLiteral("same.avi"));
+    const int count = 30000;
+    ChooseOnce(QStringList(count, path));
+
+    QElapsedTimer shown;
+    QStringList texts;
+    m_dialog->RunBatch([&](const std::string&, const std::string&) {
+        BatchProgressWindow* window = ProgressWindow();
+        if (!window) {
+            QThread::msleep(20); // until the window comes up
+            return;
+        }
+        if (!shown.isValid())
+            shown.start();
+        const QString text = window->findChild<QLabel*>()->text();
+        if (texts.isEmpty() || texts.back() != text)
+            texts << text;
+    });
+
+    ASSERT_TRUE(shown.isValid()) << "the progress window never came up";
+    const qint64 elapsed = shown.elapsed();
+    EXPECT_GE(texts.size(), 1);
+    EXPECT_LE(texts.size(), elapsed / BatchProgress::kUpdateEveryMs + 2)
+        << texts.size() << " updates in " << elapsed << " ms";
 }
 
 // Far more than the 260 characters the classic chooser could return.

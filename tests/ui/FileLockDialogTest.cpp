@@ -131,7 +131,12 @@ TEST_F(MainDialogTest, FollowsItsTemplate)
 // task switcher and the dock alike.
 TEST_F(MainDialogTest, WindowIconCarriesEverySize)
 {
+    // Set right after the first paint.
+    ShowActive();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_dialog->windowIcon().isNull(); }, 5000));
+    m_dialog->hide();
     const QIcon icon = m_dialog->windowIcon();
+    EXPECT_EQ(icon.cacheKey(), m_dialog->m_hIcon.cacheKey());
     QList<QSize> expected;
     for (int size : kProgramIconSizes)
         expected << QSize(size, size);
