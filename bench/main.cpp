@@ -13,6 +13,7 @@
 
 #include "bench/BenchFiles.h"
 #include "bench/Floor.h"
+#include "bench/RunCli.h"
 #include "bench/Stats.h"
 #include "bench/Where.h"
 #include "core/FileLock.h"
@@ -37,8 +38,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -369,15 +368,6 @@ void RunProgram(std::vector<std::string> args)
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(args[0] + " " + args[1] + " failed (status " + std::to_string(status) + ")");
-}
-
-// Runs the command-line program on all files and waits for it.
-void RunCliOnFiles(const std::string& cli, const char* command, const std::string& keyFile,
-                   const std::vector<std::string>& paths)
-{
-    std::vector<std::string> args = {cli, command, "--key-file", keyFile, "--"};
-    args.insert(args.end(), paths.begin(), paths.end());
-    RunProgram(std::move(args));
 }
 
 // A batch of many small files through quorvel-cli, against the floor in

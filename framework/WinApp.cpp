@@ -6,18 +6,10 @@
 #include "framework/MessageBox.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
-
-// Opens the help file with the desktop's handler for it; the topic travels
-// as the URL fragment "topic=N" for a viewer that understands it.
-bool OpenHelpWithDesktop(const QString& helpFile, unsigned topic)
-{
-    QUrl url = QUrl::fromLocalFile(helpFile);
-    url.setFragment(QStringLiteral("topic=%1").arg(topic));
-    return QDesktopServices::openUrl(url);
-}
 
 const CDialog* AsDialog(QWidget* widget)
 {
@@ -28,8 +20,11 @@ const CDialog* AsDialog(QWidget* widget)
 
 CWinApp::CWinApp(int& argc, char** argv)
     : QApplication(argc, argv)
-    , m_helpLauncher(OpenHelpWithDesktop)
 {
+    m_helpLauncher = [this](const QString& helpFile, unsigned topic) {
+        const auto anchor = m_helpTopics.find(topic);
+        return OpenHelpPage(helpFile, anchor != m_helpTopics.end() ? anchor->second : QString());
+    };
     const AppNames names = DeriveAppNames(applicationFilePath());
     m_pszExeName = names.exeName;
     m_pszHelpFilePath = names.helpFilePath;
@@ -50,6 +45,23 @@ void CWinApp::OnHelp()
 
     if (!m_helpLauncher || !m_helpLauncher(m_pszHelpFilePath, topic))
         AfxMessageBox(DesktopMessages::kFailedToLaunchHelp.toString());
+}
+
+QUrl HelpPageUrl(const QString& page, const QString& anchor)
+{
+    const QFileInfo file(page);
+    if (!file.isFile() || !file.isReadable())
+        return {};
+    QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    return url;
+}
+
+bool OpenHelpPage(const QString& page, const QString& anchor)
+{
+    const QUrl url = HelpPageUrl(page, anchor);
+    return !url.isEmpty() && QDesktopServices::openUrl(url);
 }
 
 CWinApp* AfxGetApp()

@@ -18,9 +18,11 @@ using FileOperation = std::function<void(const std::string& path, const std::str
 // empty list when the user cancels.
 using ChooseFiles = std::function<QStringList(QWidget* owner)>;
 
-// The open-file chooser: several existing files, the default suffix "Media",
-// "*.*" in the name box at first, the one filter "Video Files". Returns the
-// full paths in the order the chooser gives them.
+// The open-file chooser, the desktop's where the platform theme gives one,
+// else Qt's own: several existing files, the default suffix "Media" (for a
+// typed name, in Qt's own), "*.*" in the name box at first, the one filter
+// "Video Files". Returns the full paths in the order the chooser gives them.
+// Nothing of the chooser's state is saved.
 QStringList ChooseFilesInDialog(QWidget* owner);
 
 // The walk over chosen paths, in order: a path that no longer exists is
