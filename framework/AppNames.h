@@ -1,10 +1,9 @@
 #pragma once
 
+#include "desktop/AppNames.h"
+
 #include <QString>
 
-// Names derived from the executable's path.
-struct AppNames {
-    QString exeName;      // file name without folder and extension: the caption of every box
-    QString helpFilePath; // full path without its extension, plus ".HLP"
-};
+// The names from the executable (desktop/AppNames.h) for a path of this
+// system, on which only "/" separates folders.
 AppNames DeriveAppNames(const QString& executablePath);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Text crosses between the core and the widgets here and nowhere else. The
-// core's texts and paths are bytes in the locale's encoding (the file
-// system's, as QFile::encodeName gives them).
+// Text crosses between the core (or the shared desktop layer) and the widgets
+// here and nowhere else. Their texts and paths are bytes in the locale's
+// encoding (the file system's, as QFile::encodeName gives them).
 QString FromCoreText(std::string_view text);
 std::string ToCoreText(const QString& text);

@@ -34,13 +34,6 @@ QWidget* OwnerForBox()
 
 } // namespace
 
-unsigned ApplyIconRule(unsigned style)
-{
-    if ((style & MB_ICONMASK) != 0)
-        return style;
-    return style | MB_ICONEXCLAMATION;
-}
-
 MessageBoxRequest MakeMessageBoxRequest(const QString& text, unsigned style)
 {
     return {QCoreApplication::applicationName(), text, ApplyIconRule(style), OwnerForBox()};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/FailureReport.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,20 +9,16 @@
 
 class QWidget;
 
-// Message-box styles: every box has the one button OK; the icon in bits 4 to
-// 7; system-modal above them.
+// Message-box styles (desktop/FailureReport.h): every box has the one button
+// OK; the icon in bits 4 to 7; system-modal above them. The icon rule is
+// ApplyIconRule, there.
 enum : unsigned {
-    MB_OK = 0x0,
-    MB_ICONSTOP = 0x10,
-    MB_ICONEXCLAMATION = 0x30,
-    MB_ICONMASK = 0xF0,
-    MB_SYSTEMMODAL = 0x1000,
+    MB_OK = BoxStyle::kOk,
+    MB_ICONSTOP = BoxStyle::kIconStop,
+    MB_ICONEXCLAMATION = BoxStyle::kIconExclamation,
+    MB_ICONMASK = BoxStyle::kIconMask,
+    MB_SYSTEMMODAL = BoxStyle::kSystemModal,
 };
-
-// The icon rule: a box without an icon gets the exclamation icon (the rule
-// gives it to every button set with OK, Yes or No, and OK is the only set the
-// program shows); a style with an icon is returned unchanged.
-unsigned ApplyIconRule(unsigned style);
 
 // A box as the convention makes it, before it is shown.
 struct MessageBoxRequest {

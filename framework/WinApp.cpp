@@ -1,9 +1,11 @@
 #include "framework/WinApp.h"
 
 #include "framework/AppNames.h"
-#include "framework/DesktopMessages.h"
+#include "framework/CoreText.h"
 #include "framework/Dialog.h"
 #include "framework/MessageBox.h"
+
+#include "desktop/DesktopMessages.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -26,8 +28,8 @@ CWinApp::CWinApp(int& argc, char** argv)
         return OpenHelpPage(helpFile, anchor != m_helpTopics.end() ? anchor->second : QString());
     };
     const AppNames names = DeriveAppNames(applicationFilePath());
-    m_pszExeName = names.exeName;
-    m_pszHelpFilePath = names.helpFilePath;
+    m_pszExeName = FromCoreText(names.exeName);
+    m_pszHelpFilePath = FromCoreText(names.helpFilePath);
     // The boxes take their caption from here. The display name stays unset,
     // so that Qt adds nothing to any window title.
     setApplicationName(m_pszExeName);
@@ -44,7 +46,7 @@ void CWinApp::OnHelp()
     const unsigned topic = dialog ? HID_BASE_RESOURCE + static_cast<unsigned>(dialog->GetTemplateId()) : 0;
 
     if (!m_helpLauncher || !m_helpLauncher(m_pszHelpFilePath, topic))
-        AfxMessageBox(DesktopMessages::kFailedToLaunchHelp.toString());
+        AfxMessageBox(FromCoreText(DesktopMessages::kFailedToLaunchHelp));
 }
 
 QUrl HelpPageUrl(const QString& page, const QString& anchor)

@@ -8,6 +8,10 @@
 #include <QLayout>
 #include <QSettings>
 
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 namespace {
 
 // Qt's own chooser keeps its last folder, history and sidebar in a settings
@@ -61,17 +65,18 @@ QStringList ChooseFilesInDialog(QWidget* owner)
 void WalkFiles(QWidget* owner, const QStringList& paths, const FileOperation& operation,
                const std::function<std::string()>& readKey)
 {
+    std::vector<std::string> corePaths;
+    corePaths.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths)
+        corePaths.push_back(ToCoreText(path));
+
     BatchProgress progress(owner, paths.size());
-    for (qsizetype done = 0; done < paths.size(); ++done) {
-        if (!progress.Continue(done))
-            return;
-        const QString& path = paths[done];
-        // A file deleted or moved since it was chosen is passed over quietly.
-        if (!QFileInfo::exists(path))
-            continue;
-        // The field cannot change during the batch (every window it brings up
-        // is modal), but it is read for each file all the same.
-        const std::string key = readKey();
-        operation(ToCoreText(path), key);
-    }
+    WalkSteps steps;
+    steps.exists = [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::exists(path, error);
+    };
+    steps.readKey = readKey;
+    steps.goOn = [&progress](std::size_t done) { return progress.Continue(static_cast<qsizetype>(done)); };
+    WalkChosenFiles(corePaths, operation, steps);
 }

@@ -3,16 +3,14 @@
 // The batch behind Encrypt and Decrypt: the user chooses files, then the
 // per-file operation runs on each of them in turn.
 
+#include "desktop/FileWalk.h"
+
 #include <QStringList>
 
 #include <functional>
 #include <string>
 
 class QWidget;
-
-// One per-file operation: a path and the key (at most 8 bytes), both as the
-// core takes them.
-using FileOperation = std::function<void(const std::string& path, const std::string& key)>;
 
 // Asks the user for the files of a batch, in a window modal to owner; an
 // empty list when the user cancels.
@@ -25,10 +23,10 @@ using ChooseFiles = std::function<QStringList(QWidget* owner)>;
 // Nothing of the chooser's state is saved.
 QStringList ChooseFilesInDialog(QWidget* owner);
 
-// The walk over chosen paths, in order: a path that no longer exists is
-// passed over quietly; readKey is asked anew for each file; when the batch
-// takes long, a progress window modal to owner shows how far it has got and
-// lets the user stop it between two files. A failure of operation ends the
-// walk and leaves this function.
+// The walk over chosen paths (WalkChosenFiles, desktop/FileWalk.h), in
+// order: a path that no longer exists is passed over quietly; readKey is
+// asked anew for each file; when the batch takes long, a progress window
+// modal to owner shows how far it has got and lets the user stop it between
+// two files. A failure of operation ends the walk and leaves this function.
 void WalkFiles(QWidget* owner, const QStringList& paths, const FileOperation& operation,
                const std::function<std::string()>& readKey);

@@ -1,6 +1,5 @@
 #include "ui/FileLockDialog.h"
 
-#include "core/FileLock.h"
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
 #include "framework/CoreText.h"
@@ -178,15 +177,12 @@ void CFileLockDialog::OnChangeKey()
 
 void CFileLockDialog::OnEncrypt()
 {
-    RunBatch([](const std::string& path, const std::string& key) { EncryptFile(path, key); });
+    RunBatch(EncryptOperation());
 }
 
 void CFileLockDialog::OnDecrypt()
 {
-    RunBatch([](const std::string& path, const std::string& key) {
-        if (DecryptFile(path, key) == DecryptResult::invalidKey)
-            ReportInvalidKey();
-    });
+    RunBatch(DecryptOperation(ReportInvalidKey));
 }
 
 void CFileLockDialog::RunBatch(const FileOperation& operation)

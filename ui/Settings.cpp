@@ -1,16 +1,21 @@
 #include "ui/Settings.h"
 
-#include <QSettings>
-#include <QStringList>
-#include <QVariant>
+#include "desktop/DefaultKey.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+QString DefaultKeyFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Tarnwell/Quorvel.ini");
+}
 
 QString ReadDefaultKey()
 {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnwell"),
-                             QStringLiteral("Quorvel"));
-    const QVariant value = settings.value(QStringLiteral("DefaultKey"), QStringLiteral("brisonet"));
-    // The INI reader splits an unquoted value at commas; a key may hold them.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
+    const std::filesystem::path file(QFile::encodeName(DefaultKeyFile()).toStdString());
+    // The file is UTF-8, whatever the locale.
+    return QString::fromStdString(ReadDefaultKeyFile(file));
 }

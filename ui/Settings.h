@@ -2,7 +2,11 @@
 
 #include <QString>
 
-// The key the main dialog's field holds at opening: the setting DefaultKey of
-// the user's configuration (INI file Tarnwell/Quorvel.ini under the XDG
-// configuration folder), "brisonet" when it is absent. Never written.
+// The key the main dialog's field holds at opening: the setting DefaultKey
+// (desktop/DefaultKey.h) of the user's INI file Tarnwell/Quorvel.ini under
+// the XDG configuration folder ($XDG_CONFIG_HOME, else ~/.config),
+// "brisonet" when it is absent. Never written.
 QString ReadDefaultKey();
+
+// Where that file is.
+QString DefaultKeyFile();

@@ -1,33 +1,9 @@
-#include "framework/AppNames.h"
 #include "framework/WinApp.h"
 
 #include <gtest/gtest.h>
 
-TEST(AppNames, ComeFromTheExecutablesFileName)
-{
-    const struct {
-        const char* path;
-        const char* title;
-        const char* helpFile;
-    } cases[] = {
-        {"/opt/x/Quorvel", "Quorvel", "/opt/x/Quorvel.HLP"},
-        {"/opt/x/X.EXE", "X", "/opt/x/X.HLP"},
-        {"/opt/x/x.exe", "x", "/opt/x/x.HLP"},
-        {"/opt/x.y/Quorvel", "Quorvel", "/opt/x.y/Quorvel.HLP"}, // a dot in the folder is no extension
-        {"/a/b/My.Prog.bin", "My.Prog", "/a/b/My.Prog.HLP"},
-        {"/a/b/Prog.", "Prog", "/a/b/Prog.HLP"},
-        {"/a/b/.hidden", ".hidden", "/a/b/.hidden.HLP"},           // a leading dot starts no extension
-        {"/a/b:c/Odd\\Name", "Odd\\Name", "/a/b:c/Odd\\Name.HLP"}, // only "/" separates folders
-        {"Quorvel.EXE", "Quorvel", "Quorvel.HLP"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        const AppNames names = DeriveAppNames(QString::fromUtf8(c.path));
-        EXPECT_EQ(names.exeName, QString::fromUtf8(c.title));
-        EXPECT_EQ(names.helpFilePath, QString::fromUtf8(c.helpFile));
-    }
-}
-
+// The rules themselves are tested in tests/desktop; here the names of the
+// running program, as the application object holds them.
 TEST(AppNames, AreThoseOfTheRunningProgram)
 {
     CWinApp* app = AfxGetApp();

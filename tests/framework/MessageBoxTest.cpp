@@ -2,21 +2,6 @@
 
 #include "gui-support/GuiFixture.h"
 
-TEST(IconRule, AddsTheExclamationOnlyToABoxWithoutAnIcon)
-{
-    const struct {
-        unsigned style, result;
-    } cases[] = {
-        {MB_OK, MB_OK | MB_ICONEXCLAMATION},
-        {MB_OK | MB_ICONSTOP, MB_OK | MB_ICONSTOP},
-        {MB_OK | 0x20, MB_OK | 0x20},
-        {MB_OK | MB_SYSTEMMODAL, MB_OK | MB_SYSTEMMODAL | MB_ICONEXCLAMATION},
-        {MB_ICONEXCLAMATION | MB_SYSTEMMODAL, MB_ICONEXCLAMATION | MB_SYSTEMMODAL},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ApplyIconRule(c.style), c.result) << std::hex << c.style;
-}
-
 namespace {
 
 // The boxes are shown over the main window, which is running modally as in

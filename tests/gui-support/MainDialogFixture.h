@@ -6,10 +6,11 @@
 #include "gui-support/GuiFixture.h"
 #include "ui/FileLockDialog.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -20,9 +21,15 @@ protected:
     {
         GuiFixture::SetUp();
         ASSERT_TRUE(m_config.isValid());
-        // QSettings works out the XDG folders once per process; setPath is
-        // what reliably moves the user's INI files afterwards.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
+        // The XDG configuration folder is looked up anew for each reading.
+        m_savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
+
+    void TearDown() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_savedConfigHome);
+        GuiFixture::TearDown();
     }
 
     // Writes the user's DefaultKey setting (the raw line after "DefaultKey=").
@@ -37,6 +44,7 @@ protected:
     QString SettingsFile() const { return m_config.filePath(QStringLiteral("Tarnwell/Quorvel.ini")); }
 
     QTemporaryDir m_config;
+    QByteArray m_savedConfigHome;
 };
 
 // A test of the main dialog: one, not yet shown, that is the application's

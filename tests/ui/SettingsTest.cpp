@@ -38,6 +38,10 @@ TEST_F(DefaultKeyTest, FillsTheFieldAsItIsAndTheKeyRuleRuns)
         {"", "", false},                    // the empty field runs the key rule too
         {"\"a,b c,de\"", "a,b c,de", true}, // quoted
         {"a,b,c,de", "a,b,c,de", true},     // unquoted commas are still one key
+        {"ab;cdefg", "ab;cdefg", true},     // no comment
+        {"ab, cdef", "ab, cdef", true},     // blanks kept
+        {"ab\\0cdef", "ab\\0cdef", true},   // no escapes
+        {"secret12\r", "secret12", true},   // a control character ends the key
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
