@@ -14,7 +14,7 @@ const struct {
     CFileException::Cause cause;
 } kRows[] = {
     {EINVAL, CFileException::genericException},
-    {EFBIG, CFileException::genericException},
+    {EXDEV, CFileException::genericException},
     {ENOENT, CFileException::fileNotFound},
     {ENOTDIR, CFileException::badPath},
     {ENAMETOOLONG, CFileException::badPath},
