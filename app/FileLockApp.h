@@ -2,7 +2,8 @@
 
 #include "framework/WinApp.h"
 
-// The program's application object: runs the main dialog.
+// The program's application object: names its desktop entry and its help
+// page with the page's topics, and runs the main dialog.
 class CFileLockApp : public CWinApp
 {
 public:

@@ -1,15 +1,27 @@
 #pragma once
 
-#include "core/KeyBlock.h"
+/* The floor the benchmark holds the program against: the least work that a
+ * safe lock or unlock of one file can do, written in C with nothing but the
+ * system calls it must make, and no checks beyond their results:
+ *
+ *   lock:   stat, open, lease, flock, record lock, fstat, pread (8 bytes at 0),
+ *           pwrite (8 at the end), fdatasync, pwrite (8 at 0), close
+ *   unlock: stat, open, lease, flock, record lock, fstat, pread (8 at 0),
+ *           pread (8 at the end - 8), pwrite (8 at 0), fdatasync, ftruncate, close
+ *
+ * The stat comes before the open, so that no device or FIFO is ever opened;
+ * the write lease is taken right after the open and, where the system cannot
+ * give one (EACCES, EINVAL), the two locks hold the file alone, as in the
+ * program. Both return NULL when done, or the name of the step that failed
+ * with errno set (the file is closed again). */
 
-#include <string>
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-// The least work that locking and unlocking one file can do: the bare system
-// calls, with no checks beyond their results. The benchmark holds the real
-// operations against these. Both throw std::runtime_error naming the file.
+const char* FloorEncrypt(const char* path, const char keyBlock[8]);
+const char* FloorDecrypt(const char* path, const char keyBlock[8]);
 
-// open, flock, fstat, read, lseek, write (append), fdatasync, lseek, write, close
-void FloorEncrypt(const std::string& path, const KeyBlock& block);
-
-// open, flock, fstat, read, lseek, read, lseek, write, fdatasync, ftruncate, close
-void FloorDecrypt(const std::string& path, const KeyBlock& block);
+#ifdef __cplusplus
+}
+#endif

@@ -1,5 +1,5 @@
-// quorvel-bench: what locking and unlocking costs, held against the bare
-// system calls that the work needs at least, on real files.
+// quorvel-bench: what locking and unlocking costs, held against the least
+// work a safe lock and unlock must do (bench/Floor.c), on real files.
 //
 //   quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]
 //                 [--size-rounds N] [--batch N] [--batch-rounds N]
@@ -7,10 +7,13 @@
 // The files live in a fresh folder under DIR (default /var/tmp), which is
 // removed at the end. The variants are measured interleaved, alternating
 // which goes first, so that drift of the machine hits them alike; figures are
-// medians.
+// medians, each with its spread and the machine's load (1-minute average,
+// /proc/loadavg) at the start and end of its measurement: the machine may be
+// shared, and on a disk every fdatasync waits for the other programs' writes.
 
 #include "bench/BenchFiles.h"
 #include "bench/Floor.h"
+#include "bench/RunCli.h"
 #include "bench/Stats.h"
 #include "bench/Where.h"
 #include "core/FileLock.h"
@@ -18,6 +21,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,12 +33,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -46,11 +49,11 @@ static_assert(kKey.size() == kKeyLength, "encrypt takes only a whole key");
 struct Options {
     std::string dir = "/var/tmp";
     std::string cli;
-    unsigned files = 200;
-    unsigned rounds = 10;
-    unsigned sizeRounds = 100;
-    unsigned batch = 10000;
-    unsigned batchRounds = 3;
+    unsigned files = 1000;
+    unsigned rounds = 9;
+    unsigned sizeRounds = 101;
+    unsigned batch = 2000;
+    unsigned batchRounds = 21;
 };
 
 [[noreturn]] void Usage(const std::string& message)
@@ -138,6 +141,52 @@ std::string Machine()
         + names.release;
 }
 
+// The 1-minute load average of the machine.
+std::string Load()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    std::string oneMinute;
+    loadavg >> oneMinute;
+    return oneMinute.empty() ? "?" : oneMinute;
+}
+
+// The load at the start and end of a measurement.
+class LoadWatch
+{
+public:
+    LoadWatch()
+        : m_start(Load())
+    {
+    }
+    std::string Text() const { return "load " + m_start + " -> " + Load(); }
+
+private:
+    std::string m_start;
+};
+
+// The filesystem's type ("tmpfs", "ext4"), the first word of its description.
+std::string FilesystemType(const std::string& dir)
+{
+    const std::string description = DescribeFilesystem(dir);
+    return description.substr(0, description.find(' '));
+}
+
+// The target ratio to the floor: on tmpfs the floor itself is cheap, so the
+// program's own work shows more than on a disk.
+double TargetRatio(const std::string& dir)
+{
+    return FilesystemType(dir) == "tmpfs" ? 1.10 : 1.05;
+}
+
+using FloorStep = const char* (*)(const char*, const char*);
+
+void RunFloor(FloorStep step, const std::string& path, const KeyBlock& block)
+{
+    if (const char* failed = step(path.c_str(), block.data()))
+        throw std::runtime_error(std::string("floor: ") + failed + " failed on " + path + ": "
+                                 + std::strerror(errno));
+}
+
 void RealLockUnlock(const std::string& path)
 {
     EncryptFile(path, kKey);
@@ -148,8 +197,8 @@ void RealLockUnlock(const std::string& path)
 void FloorLockUnlock(const std::string& path)
 {
     const KeyBlock block = MakeKeyBlock(kKey);
-    FloorEncrypt(path, block);
-    FloorDecrypt(path, block);
+    RunFloor(FloorEncrypt, path, block);
+    RunFloor(FloorDecrypt, path, block);
 }
 
 // Runs a and b once each, the one or the other first.
@@ -167,13 +216,34 @@ void Interleaved(unsigned turn, const std::function<void()>& a, const std::funct
 std::string Ms(double seconds)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%8.3f ms", seconds * 1e3);
+    std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+    return text;
+}
+
+// A median with the middle half of the samples around it.
+std::string MedianAndSpread(const std::vector<double>& samples)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%9.4f ms  (middle half %.4f - %.4f)", Median(samples) * 1e3,
+                  Quantile(samples, 0.25) * 1e3, Quantile(samples, 0.75) * 1e3);
     return text;
 }
 
 const char* Verdict(bool met)
 {
     return met ? "met" : "NOT MET";
+}
+
+// Prints a ratio to the floor, the spread of the rounds' own ratios, and
+// whether it meets target (when there is one); returns whether it does.
+bool ReportRatio(double ratio, const std::vector<double>& roundRatios, std::optional<double> target)
+{
+    std::printf("  ratio to the floor %.3f (rounds %.3f - %.3f", ratio, Quantile(roundRatios, 0),
+                Quantile(roundRatios, 1));
+    if (target)
+        std::printf("; target <= %.2f: %s", *target, Verdict(ratio <= *target));
+    std::printf(")\n");
+    return !target || ratio <= *target;
 }
 
 // The cost per file against the floor, on the same files. Their sizes are
@@ -192,69 +262,94 @@ bool PerFile(const Options& options, const std::string& dir)
         RealLockUnlock(path);
         FloorLockUnlock(path);
     }
-    std::vector<double> real, floor;
-    for (unsigned round = 0; round < options.rounds; ++round)
+    const LoadWatch load;
+    std::vector<double> real, floor, roundRatios;
+    for (unsigned round = 0; round < options.rounds; ++round) {
+        std::vector<double> roundReal, roundFloor;
         for (unsigned i = 0; i < paths.size(); ++i)
             Interleaved(
-                round + i, [&] { real.push_back(TimeIt([&] { RealLockUnlock(paths[i]); })); },
-                [&] { floor.push_back(TimeIt([&] { FloorLockUnlock(paths[i]); })); });
+                round + i, [&] { roundReal.push_back(TimeIt([&] { RealLockUnlock(paths[i]); })); },
+                [&] { roundFloor.push_back(TimeIt([&] { FloorLockUnlock(paths[i]); })); });
+        roundRatios.push_back(Median(roundReal) / Median(roundFloor));
+        real.insert(real.end(), roundReal.begin(), roundReal.end());
+        floor.insert(floor.end(), roundFloor.begin(), roundFloor.end());
+    }
+    const std::string loadText = load.Text();
     for (unsigned i = 0; i < paths.size(); ++i)
         CheckBenchFile(paths[i], i, sizes[i]);
 
-    const double ratio = Median(real) / Median(floor);
     std::printf("\nPer file, lock + unlock (%u files of 64 KiB + 100..3100 bytes, %u rounds, "
-                "%zu samples each):\n",
-                options.files, options.rounds, real.size());
-    std::printf("  EncryptFile + DecryptFile   %s\n", Ms(Median(real)).c_str());
-    std::printf("  floor: bare system calls    %s\n", Ms(Median(floor)).c_str());
-    std::printf("  ratio %.3f (target <= 1.2: %s)\n", ratio, Verdict(ratio <= 1.2));
-    return ratio <= 1.2;
+                "%zu samples each; %s):\n",
+                options.files, options.rounds, real.size(), loadText.c_str());
+    std::printf("  EncryptFile + DecryptFile %s\n", MedianAndSpread(real).c_str());
+    std::printf("  floor (bench/Floor.c)     %s\n", MedianAndSpread(floor).c_str());
+    return ReportRatio(Median(real) / Median(floor), roundRatios, TargetRatio(dir));
 }
 
-// The same on a small file and a huge sparse one: the size must not matter.
-// The huge file's last block holds data like the small file's, so that both
-// appends land in an allocated block and only the size differs.
+// The same on files of different sizes: a small one, one that is a whole
+// number of blocks (the 8 bytes appended need a new block), and a huge
+// sparse one whose last block holds data like the small one's: its size must
+// not matter.
 bool BySize(const Options& options, const std::string& dir)
 {
+    struct stat st = {};
+    ::stat(dir.c_str(), &st);
+    const std::size_t blockSize = st.st_blksize > 0 ? static_cast<std::size_t>(st.st_blksize) : 4096;
+
+    struct SizeCase {
+        std::string label;
+        std::string path;
+        std::size_t size;
+        std::uint64_t sparseSize;
+        std::vector<double> real, floor;
+    };
     constexpr std::size_t kSmall = 1024;
-    constexpr std::uint64_t kHuge = (5ULL << 30) + kSmall;
-    const std::string small = dir + "/small", huge = dir + "/huge";
-    MakeBenchFile(small, 1, kSmall);
-    MakeBenchFile(huge, 2, kSmall, kHuge);
-    for (const auto& path : {small, huge}) { // first writes allocate; not measured
-        RealLockUnlock(path);
-        FloorLockUnlock(path);
+    std::vector<SizeCase> cases = {
+        {"1 KiB", dir + "/small", kSmall, 0, {}, {}},
+        {std::to_string(16 * blockSize / 1024) + " KiB, 16 whole blocks",
+         dir + "/aligned",
+         16 * blockSize,
+         0,
+         {},
+         {}},
+        {"5 GiB + 1 KiB, sparse", dir + "/huge", kSmall, (5ULL << 30) + kSmall, {}, {}},
+    };
+    for (unsigned i = 0; i < cases.size(); ++i) {
+        MakeBenchFile(cases[i].path, i + 1, cases[i].size, cases[i].sparseSize);
+        RealLockUnlock(cases[i].path); // first writes allocate; not measured
+        FloorLockUnlock(cases[i].path);
     }
 
-    std::vector<double> smallTimes, hugeTimes, smallFloor, hugeFloor;
+    const LoadWatch load;
     for (unsigned round = 0; round < options.sizeRounds; ++round) {
-        Interleaved(
-            round, [&] { smallTimes.push_back(TimeIt([&] { RealLockUnlock(small); })); },
-            [&] { hugeTimes.push_back(TimeIt([&] { RealLockUnlock(huge); })); });
-        Interleaved(
-            round, [&] { smallFloor.push_back(TimeIt([&] { FloorLockUnlock(small); })); },
-            [&] { hugeFloor.push_back(TimeIt([&] { FloorLockUnlock(huge); })); });
+        for (unsigned k = 0; k < cases.size(); ++k) {
+            SizeCase& c = cases[(round + k) % cases.size()];
+            Interleaved(
+                round + k, [&] { c.real.push_back(TimeIt([&] { RealLockUnlock(c.path); })); },
+                [&] { c.floor.push_back(TimeIt([&] { FloorLockUnlock(c.path); })); });
+        }
     }
-    CheckBenchFile(small, 1, kSmall);
-    CheckBenchFile(huge, 2, kSmall, kHuge);
+    const std::string loadText = load.Text();
+    for (unsigned i = 0; i < cases.size(); ++i)
+        CheckBenchFile(cases[i].path, i + 1, cases[i].size, cases[i].sparseSize);
 
-    const double difference = Median(hugeTimes) / Median(smallTimes) - 1;
-    std::printf("\nBy size, lock + unlock (%u rounds):\n", options.sizeRounds);
-    std::printf("  1 KiB file           %s   (floor %s)\n", Ms(Median(smallTimes)).c_str(),
-                Ms(Median(smallFloor)).c_str());
-    std::printf("  5 GiB + 1 KiB sparse %s   (floor %s)\n", Ms(Median(hugeTimes)).c_str(),
-                Ms(Median(hugeFloor)).c_str());
-    std::printf("  5 GiB against 1 KiB: %+.1f%% (target within 10%%: %s)\n", difference * 100,
-                Verdict(difference <= 0.10 && difference >= -0.10));
-    return difference <= 0.10 && difference >= -0.10;
+    std::printf("\nBy size, lock + unlock (%u rounds; %s):\n", options.sizeRounds, loadText.c_str());
+    for (const SizeCase& c : cases) {
+        std::printf("  %s\n", c.label.c_str());
+        std::printf("    EncryptFile + DecryptFile %s\n", MedianAndSpread(c.real).c_str());
+        std::printf("    floor                     %s   ratio %.3f\n", MedianAndSpread(c.floor).c_str(),
+                    Median(c.real) / Median(c.floor));
+    }
+    const double difference = Median(cases[2].real) / Median(cases[0].real) - 1;
+    const bool met = difference <= 0.10 && difference >= -0.10;
+    std::printf("  5 GiB against 1 KiB: %+.1f%% (target within 10%%: %s)\n", difference * 100, Verdict(met));
+    return met;
 }
 
-// Runs the command-line program on all files and waits for it.
-void RunCliOnFiles(const std::string& cli, const char* command, const std::string& keyFile,
-                   const std::vector<std::string>& paths)
+// Runs a program with args (args[0] its path), its output to /dev/null, and
+// waits for it.
+void RunProgram(std::vector<std::string> args)
 {
-    std::vector<std::string> args = {cli, command, "--key-file", keyFile, "--"};
-    args.insert(args.end(), paths.begin(), paths.end());
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -264,20 +359,20 @@ void RunCliOnFiles(const std::string& cli, const char* command, const std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
-        throw std::runtime_error("cannot start " + cli + ": " + std::strerror(error));
+        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(error));
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(cli + " " + command + " failed (status " + std::to_string(status) + ")");
+        throw std::runtime_error(args[0] + " " + args[1] + " failed (status " + std::to_string(status) + ")");
 }
 
 // A batch of many small files through quorvel-cli, against the floor in
 // this process on the same files.
-void Batch(const Options& options, const std::string& dir)
+bool Batch(const Options& options, const std::string& dir)
 {
     constexpr std::size_t kSize = 1024;
     const std::string folder = dir + "/batch";
@@ -292,11 +387,17 @@ void Batch(const Options& options, const std::string& dir)
     }
     const KeyBlock block = MakeKeyBlock(kKey);
     for (const auto& path : paths) { // first writes allocate; not measured
-        FloorEncrypt(path, block);
-        FloorDecrypt(path, block);
+        RunFloor(FloorEncrypt, path, block);
+        RunFloor(FloorDecrypt, path, block);
     }
-    std::vector<double> cliLock, cliUnlock, floorLock, floorUnlock;
+    const LoadWatch load;
+    std::vector<double> cliLock, cliUnlock, floorLock, floorUnlock, roundRatios, starts, netRatios;
     for (unsigned round = 0; round < options.batchRounds; ++round) {
+        // What starting the program costs, whatever it then does.
+        std::vector<double> roundStarts;
+        for (int i = 0; i < 3; ++i)
+            roundStarts.push_back(TimeIt([&] { RunProgram({options.cli, "--version"}); }));
+        starts.insert(starts.end(), roundStarts.begin(), roundStarts.end());
         Interleaved(
             round,
             [&] {
@@ -306,31 +407,44 @@ void Batch(const Options& options, const std::string& dir)
             [&] {
                 floorLock.push_back(TimeIt([&] {
                     for (auto& p : paths)
-                        FloorEncrypt(p, block);
+                        RunFloor(FloorEncrypt, p, block);
                 }));
                 floorUnlock.push_back(TimeIt([&] {
                     for (auto& p : paths)
-                        FloorDecrypt(p, block);
+                        RunFloor(FloorDecrypt, p, block);
                 }));
             });
+        const double cliRound = cliLock.back() + cliUnlock.back();
+        const double floorRound = floorLock.back() + floorUnlock.back();
+        roundRatios.push_back(cliRound / floorRound);
+        netRatios.push_back((cliRound - 2 * Median(roundStarts)) / floorRound);
     }
+    const std::string loadText = load.Text();
     for (unsigned i = 0; i < paths.size(); ++i)
         CheckBenchFile(paths[i], i, kSize);
 
     const double n = options.batch;
-    const double cliTotal = Median(cliLock) + Median(cliUnlock);
-    const double floorTotal = Median(floorLock) + Median(floorUnlock);
-    std::printf("\nBatch of %u files of 1 KiB through %s (%u rounds):\n", options.batch, options.cli.c_str(),
-                options.batchRounds);
-    std::printf("  quorvel-cli encrypt   %8.3f s  (%s per file)\n", Median(cliLock),
-                Ms(Median(cliLock) / n).c_str());
-    std::printf("  quorvel-cli decrypt   %8.3f s  (%s per file)\n", Median(cliUnlock),
-                Ms(Median(cliUnlock) / n).c_str());
-    std::printf("  floor, lock           %8.3f s  (%s per file)\n", Median(floorLock),
-                Ms(Median(floorLock) / n).c_str());
-    std::printf("  floor, unlock         %8.3f s  (%s per file)\n", Median(floorUnlock),
-                Ms(Median(floorUnlock) / n).c_str());
-    std::printf("  ratio, lock + unlock: %.3f\n", cliTotal / floorTotal);
+    auto perFile = [&](const std::vector<double>& totals) {
+        std::vector<double> each;
+        for (const double total : totals)
+            each.push_back(total / n);
+        return MedianAndSpread(each) + ", the whole batch " + Ms(Median(totals));
+    };
+    std::printf("\nBatch of %u files of 1 KiB through %s (%u rounds; %s), per file:\n", options.batch,
+                options.cli.c_str(), options.batchRounds, loadText.c_str());
+    std::printf("  quorvel-cli encrypt %s\n", perFile(cliLock).c_str());
+    std::printf("  quorvel-cli decrypt %s\n", perFile(cliUnlock).c_str());
+    std::printf("  floor, lock         %s\n", perFile(floorLock).c_str());
+    std::printf("  floor, unlock       %s\n", perFile(floorUnlock).c_str());
+    std::printf("  quorvel-cli start   %s  (quorvel-cli --version, %zu runs)\n",
+                MedianAndSpread(starts).c_str(), starts.size());
+    // Each round's program and floor ran back to back: the median of the
+    // rounds' own ratios is steadier than a ratio of medians while the
+    // machine's load comes and goes.
+    std::printf("  the whole batch, with the two starts (median of the rounds' ratios):\n");
+    ReportRatio(Median(roundRatios), roundRatios, std::nullopt);
+    std::printf("  the cost per file, the two starts taken out (median of the rounds' ratios):\n");
+    return ReportRatio(Median(netRatios), netRatios, TargetRatio(dir));
 }
 
 } // namespace
@@ -352,7 +466,7 @@ int main(int argc, char** argv)
         if (options.cli.empty())
             std::printf("\nBatch through quorvel-cli skipped: no --cli PATH given.\n");
         else
-            Batch(options, folder.Path());
+            met = Batch(options, folder.Path()) && met;
         std::printf("\n%s\n", met ? "All targets met." : "Some targets NOT met.");
         return 0;
     } catch (const std::exception& error) {

@@ -17,7 +17,7 @@ UsageError MissingKeyFile(std::string_view option)
 }
 
 // Parses one long option at args[i]; may consume args[i + 1] as its value.
-std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args, std::size_t& i,
+std::optional<UsageError> ParseLongOption(const std::vector<std::string_view>& args, std::size_t& i,
                                           RunRequest& request, std::optional<ParsedArguments>& early)
 {
     const std::string_view arg = args[i];
@@ -30,7 +30,7 @@ std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args, 
         if (hasValue) {
             value = std::string(arg.substr(equals + 1));
         } else if (i + 1 < args.size()) {
-            value = args[++i];
+            value = std::string(args[++i]);
         } else {
             return MissingKeyFile(kKeyFileLong);
         }
@@ -54,7 +54,7 @@ std::optional<UsageError> ParseLongOption(const std::vector<std::string>& args, 
 }
 
 // Parses a bundle of short options at args[i] ("-v", "-vk FILE", "-kFILE").
-std::optional<UsageError> ParseShortOptions(const std::vector<std::string>& args, std::size_t& i,
+std::optional<UsageError> ParseShortOptions(const std::vector<std::string_view>& args, std::size_t& i,
                                             RunRequest& request)
 {
     const std::string_view arg = args[i];
@@ -67,7 +67,7 @@ std::optional<UsageError> ParseShortOptions(const std::vector<std::string>& args
             if (j + 1 < arg.size())
                 value = std::string(arg.substr(j + 1));
             else if (i + 1 < args.size())
-                value = args[++i];
+                value = std::string(args[++i]);
             else
                 return MissingKeyFile("-k");
             if (value.empty())
@@ -83,12 +83,12 @@ std::optional<UsageError> ParseShortOptions(const std::vector<std::string>& args
 
 } // namespace
 
-ParsedArguments ParseArguments(const std::vector<std::string>& args)
+ParsedArguments ParseArguments(const std::vector<std::string_view>& args)
 {
     if (args.empty())
         return UsageError{"missing command: encrypt or decrypt"};
 
-    const std::string& first = args.front();
+    const std::string_view first = args.front();
     if (first == "--help")
         return HelpRequest{};
     if (first == "--version")
@@ -114,7 +114,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args)
 
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        const std::string_view arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             request.files.push_back(arg);
             continue;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct RunRequest {
     // for a prompt at the terminal.
     std::optional<std::string> keyFile;
     bool verbose = false;
-    std::vector<std::string> files;
+    // The files as given: views of the arguments, which outlive the request.
+    std::vector<std::string_view> files;
 };
 
 struct HelpRequest {};
@@ -35,6 +37,7 @@ using ParsedArguments = std::variant<RunRequest, HelpRequest, VersionRequest, Us
 // (or --help, or --version); options may follow anywhere until "--", short
 // options may be bundled ("-vk FILE"), and a value may be attached
 // ("-kFILE", "--key-file=FILE"). Every other argument is a file, "-" included.
-ParsedArguments ParseArguments(const std::vector<std::string>& args);
+// The request's file names are views of args.
+ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
 
 } // namespace cli

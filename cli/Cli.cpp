@@ -2,10 +2,10 @@
 
 #include "cli/Arguments.h"
 #include "cli/KeyInput.h"
+#include "cli/Output.h"
 #include "cli/RunLoop.h"
 #include "cli/Usage.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string_view>
 #include <variant>
@@ -18,7 +18,7 @@ constexpr int kUsageStatus = 2;
 
 void Print(std::FILE* stream, std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    WriteText(stream, text);
 }
 
 int ReportUsageError(const UsageError& error)
@@ -37,7 +37,7 @@ int ReportUsageError(const UsageError& error)
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args)
+int RunCli(const std::vector<std::string_view>& args)
 {
     const ParsedArguments parsed = ParseArguments(args);
     if (std::holds_alternative<HelpRequest>(parsed)) {
@@ -59,7 +59,7 @@ int RunCli(const std::vector<std::string>& args)
 
     // A reader of -v output that goes away must not stop the files that are
     // still to do: writing to it then fails quietly instead.
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreClosedOutput();
     return ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose);
 }
 

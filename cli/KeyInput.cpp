@@ -1,76 +1,53 @@
 #include "cli/KeyInput.h"
 
+#include "cli/KeySources.h"
 #include "cli/KeyText.h"
-#include "cli/TerminalPrompt.h"
 #include "cli/Usage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <memory>
 #include <optional>
 
 namespace cli {
 
 namespace {
 
-// Reads the first line of standard input, without echo when it is a
-// terminal.
-std::optional<KeyText> ReadStandardInput()
-{
-    if (!isatty(STDIN_FILENO))
-        return ReadKeyLine(STDIN_FILENO);
-    TerminalPrompt terminal;
-    terminal.Adopt(STDIN_FILENO); // should echo stay on, reading still works
-    return terminal.Ask("");
-}
-
 std::variant<KeyText, UsageError> ReadKeySource(const std::string& keyFile)
 {
     if (keyFile == "-") {
-        if (std::optional<KeyText> key = ReadStandardInput())
+        const KeyRead read = ReadStandardInput();
+        if (const KeyText* key = std::get_if<KeyText>(&read))
             return *key;
-        return UsageError{std::string("cannot read the key from standard input: ") + std::strerror(errno),
-                          false};
+        return UsageError{"cannot read the key from standard input: " + std::get<std::string>(read), false};
     }
-
-    const int fd = open(keyFile.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    std::optional<KeyText> key;
-    if (fd >= 0) {
-        key = ReadKeyLine(fd);
-        const int error = errno;
-        close(fd);
-        errno = error;
-    }
-    if (key)
+    const KeyRead read = ReadKeyFile(keyFile);
+    if (const KeyText* key = std::get_if<KeyText>(&read))
         return *key;
-    return UsageError{"cannot read key file " + Quoted(keyFile) + ": " + std::strerror(errno), false};
+    return UsageError{"cannot read key file " + Quoted(keyFile) + ": " + std::get<std::string>(read), false};
 }
 
 std::variant<KeyText, UsageError> AskAtTerminal(Command command)
 {
-    TerminalPrompt terminal;
-    if (std::optional<std::string> problem = terminal.Open())
+    std::variant<std::unique_ptr<KeyPrompt>, std::string> opened = OpenKeyPrompt();
+    if (const std::string* problem = std::get_if<std::string>(&opened))
         return UsageError{*problem, false};
+    KeyPrompt& terminal = *std::get<std::unique_ptr<KeyPrompt>>(opened);
 
-    std::optional<KeyText> key = terminal.Ask("Key: ");
-    if (!key)
-        return UsageError{std::string("cannot read the key from the terminal: ") + std::strerror(errno),
-                          false};
+    const KeyRead read = terminal.Ask("Key: ");
+    if (const std::string* error = std::get_if<std::string>(&read))
+        return UsageError{*error, false};
+    const KeyText& key = std::get<KeyText>(read);
     if (command != Command::encrypt)
-        return *key;
+        return key;
     // A key that cannot be used is refused before it is typed a second time.
-    if (std::optional<std::string> problem = KeyProblem(command, *key))
+    if (std::optional<std::string> problem = KeyProblem(command, key))
         return UsageError{*problem, false};
 
-    std::optional<KeyText> repeated = terminal.Ask("Repeat key: ");
-    if (!repeated)
-        return UsageError{std::string("cannot read the key from the terminal: ") + std::strerror(errno),
-                          false};
-    if (!(*repeated == *key))
+    const KeyRead repeated = terminal.Ask("Repeat key: ");
+    if (const std::string* error = std::get_if<std::string>(&repeated))
+        return UsageError{*error, false};
+    if (!(std::get<KeyText>(repeated) == key))
         return UsageError{"the keys do not match", false};
-    return *key;
+    return key;
 }
 
 } // namespace
@@ -80,7 +57,7 @@ std::variant<std::string, UsageError> ObtainKey(const RunRequest& request)
     std::variant<KeyText, UsageError> source;
     if (request.keyFile) {
         source = ReadKeySource(*request.keyFile);
-    } else if (isatty(STDIN_FILENO)) {
+    } else if (StandardInputIsTerminal()) {
         source = AskAtTerminal(request.command);
     } else {
         return UsageError{"no key: give it with --key-file FILE (\"-\" reads standard input), "

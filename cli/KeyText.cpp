@@ -15,12 +15,20 @@ void KeyText::Append(char byte)
     hasZero = hasZero || byte == '\0';
 }
 
-std::optional<KeyText> ReadKeyLine(int fd)
+std::optional<KeyText> ReadKeyLine(int fd, const volatile std::sig_atomic_t* askAgain)
 {
     KeyText key;
     bool lastWasCr = false;
     std::array<char, 4096> buffer{};
     for (;;) {
+        // Too long even if a "\r" at its end is the start of "\r\n": where
+        // it ends no longer matters.
+        if (key.length > kMaxKeyLineLength + (lastWasCr ? 1 : 0))
+            return key;
+        if (askAgain && *askAgain) {
+            errno = EINTR;
+            return std::nullopt;
+        }
         const ssize_t got = read(fd, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR)
@@ -48,6 +56,8 @@ std::optional<KeyText> ReadKeyLine(int fd)
 
 std::optional<std::string> KeyProblem(Command command, const KeyText& key)
 {
+    if (key.length > kMaxKeyLineLength)
+        return "the key file's first line is too long";
     if (key.hasZero)
         return "the key holds a zero byte";
     if (command == Command::encrypt && key.length != kKeyLength)

@@ -3,16 +3,22 @@
 #include "cli/Arguments.h"
 #include "core/KeyBlock.h"
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace cli {
 
+// The most bytes a key source's first line may hold, without its line
+// ending. Reading stops one byte past it, so that an endless source (a
+// device, a pipe that never ends a line) is refused at once.
+inline constexpr std::uint64_t kMaxKeyLineLength = 4096;
+
 // The first line of a key source, without its line ending ("\n" or "\r\n").
 // Only a key's first 8 bytes ever count, so only those are kept; the length
 // and whether a zero byte occurs anywhere in the line are kept as well, so
-// that a line of any size is judged in constant memory.
+// that the line is judged in constant memory.
 struct KeyText {
     std::string head;         // the first min(length, 8) bytes
     std::uint64_t length = 0; // bytes in the whole line
@@ -22,12 +28,15 @@ struct KeyText {
     bool operator==(const KeyText&) const = default;
 };
 
-// Reads up to and including the first "\n" (or to the end) from fd.
-// Sets errno and returns nothing when a read fails.
-std::optional<KeyText> ReadKeyLine(int fd);
+// Reads up to and including the first "\n" (or to the end) from fd, but
+// stops once the line is longer than kMaxKeyLineLength: its length then
+// says so. Sets errno and returns nothing when a read fails. A read that a
+// signal interrupts is made again, unless askAgain is given and the signal
+// has set it: then returns nothing with errno EINTR.
+std::optional<KeyText> ReadKeyLine(int fd, const volatile std::sig_atomic_t* askAgain = nullptr);
 
-// Why a key cannot be used for command, or nothing when it can. Never
-// quotes the key.
+// Why a key cannot be used for command, or nothing when it can: a line too
+// long, a zero byte, a length other than 8 for encrypt. Never quotes the key.
 std::optional<std::string> KeyProblem(Command command, const KeyText& key);
 
 } // namespace cli

@@ -1,5 +1,7 @@
 #include "cli/RunLoop.h"
 
+#include "cli/Output.h"
+#include "cli/ShellQuote.h"
 #include "cli/Usage.h"
 #include "core/FailureText.h"
 #include "core/FileLock.h"
@@ -18,22 +20,46 @@ namespace {
 void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
 {
     for (std::string_view part : parts)
-        std::fwrite(part.data(), 1, part.size(), stream);
-    std::fputc('\n', stream);
+        WriteText(stream, part);
+    WriteText(stream, "\n");
     std::fflush(stream);
 }
 
-void ReportProblem(std::string_view path, std::string_view message)
+// A file name as the messages show it: as given, or, when that could break
+// the line or reach the terminal as a control sequence, in the shell's
+// $'...' form. Allocates only for such a name.
+class ShownName
 {
-    PrintLine(stderr, {kProgramName, ": ", path, ": ", message});
+public:
+    explicit ShownName(std::string_view path)
+        : m_escaped(ShowsAsItIs(path) ? std::string() : ShellEscaped(path))
+        , m_shown(m_escaped.empty() ? path : std::string_view(m_escaped))
+    {
+    }
+    ShownName(const ShownName&) = delete;
+    ShownName& operator=(const ShownName&) = delete;
+
+    std::string_view View() const { return m_shown; }
+
+private:
+    std::string m_escaped;
+    std::string_view m_shown;
+};
+
+void ReportProblem(std::string_view name, std::string_view message)
+{
+    PrintLine(stderr, {kProgramName, ": ", name, ": ", message});
 }
 
 } // namespace
 
-int ProcessFiles(Command command, std::string_view key, const std::vector<std::string>& files, bool verbose)
+int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
+                 bool verbose)
 {
     int status = 0;
-    for (const std::string& path : files) {
+    std::string path; // one buffer for every name: no allocation per file
+    for (const std::string_view given : files) {
+        path.assign(given);
         bool refused = false;
         try {
             if (command == Command::encrypt)
@@ -42,15 +68,17 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
                 refused = DecryptFile(path, key) == DecryptResult::invalidKey;
         } catch (...) {
             // Named as the user gave it, also where the error carries the full path.
-            ReportProblem(path, DescribeFailure(std::current_exception(), path).text);
+            const ShownName name(path);
+            ReportProblem(name.View(), DescribeFailure(std::current_exception(), name.View()).text);
             status = 1;
             continue;
         }
         if (refused) {
-            ReportProblem(path, Messages::kInvalidKey);
+            ReportProblem(ShownName(path).View(), Messages::kInvalidKey);
             status = 1;
         } else if (verbose) {
-            PrintLine(stdout, {command == Command::encrypt ? "encrypted " : "decrypted ", path});
+            PrintLine(stdout,
+                      {command == Command::encrypt ? "encrypted " : "decrypted ", ShownName(path).View()});
         }
     }
     return status;

@@ -13,6 +13,7 @@ namespace cli {
 // "quorvel-cli: PATH: MESSAGE", with the file named as given, and, when
 // verbose, each file done on standard output. Returns the exit status: 0 when
 // every file was done, else 1.
-int ProcessFiles(Command command, std::string_view key, const std::vector<std::string>& files, bool verbose);
+int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
+                 bool verbose);
 
 } // namespace cli

@@ -1,5 +1,7 @@
 #include "cli/Usage.h"
 
+#include "cli/ShellQuote.h"
+
 #ifndef QUORVEL_VERSION
 #error "QUORVEL_VERSION must be defined by the build"
 #endif
@@ -56,6 +58,8 @@ std::string_view VersionText()
 
 std::string Quoted(std::string_view text)
 {
+    if (!ShowsAsItIs(text))
+        return ShellEscaped(text);
     return "'" + std::string(text) + "'";
 }
 

@@ -13,7 +13,8 @@ std::string_view HelpText();
 // The text of --version, without its line ending.
 std::string_view VersionText();
 
-// A name or argument as the messages show it: in single quotes.
+// A name or argument as the messages show it: in single quotes, or in the
+// shell's $'...' form when it holds control characters or invalid UTF-8.
 std::string Quoted(std::string_view text);
 
 } // namespace cli

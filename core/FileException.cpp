@@ -2,7 +2,6 @@
 
 #include "core/Messages.h"
 
-#include <cerrno>
 #include <utility>
 
 CFileException::CFileException(Cause cause, int osError, std::string fileName)
@@ -11,38 +10,6 @@ CFileException::CFileException(Cause cause, int osError, std::string fileName)
     , m_strFileName(std::move(fileName))
     , m_message(Messages::FormatFileError(cause, m_strFileName))
 {
-}
-
-CFileException::Cause CFileException::OsErrorToCause(int osError)
-{
-    switch (osError) {
-    case ENOENT:
-        return fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return badPath;
-    case EMFILE:
-    case ENFILE:
-        return tooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case EISDIR: // only when a folder takes the file's place while we open it
-        return accessDenied;
-    case EBADF:
-        return invalidFile;
-    case ENOSPC:
-    case EDQUOT:
-        return diskFull;
-    case EIO:
-        return hardIO;
-    case EWOULDBLOCK: // lock held by another process
-        return sharingViolation;
-    default:
-        return genericException;
-    }
 }
 
 void CFileException::ThrowOsError(int osError, const std::string& fileName)

@@ -30,7 +30,8 @@ public:
 
     CFileException(Cause cause, int osError, std::string fileName);
 
-    // Sorts a system error number into the cause of the same meaning.
+    // Sorts a system error number into the cause of the same meaning: errno
+    // on Linux, a Windows error code on Windows (each file layer has its map).
     static Cause OsErrorToCause(int osError);
     [[noreturn]] static void ThrowOsError(int osError, const std::string& fileName);
 

@@ -1,8 +1,10 @@
 #include "core/FileLock.h"
 
-#include "core/File.h"
 #include "core/FileException.h"
 #include "core/KeyBlock.h"
+
+// The platform's file layer (core/posix or core/win, chosen by the build).
+#include "File.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +35,19 @@ void EncryptFile(const std::string& path, std::string_view key, const SysCalls& 
         ThrowPastEnd(path);
 
     const KeyBlock block = MakeKeyBlock(key);
+    if (length == 0) {
+        // An empty file's locked form is the key block alone: written in
+        // one go, and cut back should the write fall short, the file is
+        // only ever empty or locked.
+        try {
+            file.Write(block.data(), block.size());
+        } catch (const CFileException&) {
+            file.TrySetLength(0);
+            throw;
+        }
+        file.Close();
+        return;
+    }
     try {
         file.Seek(0, CFile::end);
         file.Write(header.data(), header.size());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/SysCalls.h"
+// The platform's system-call seam (core/posix or core/win).
+#include "SysCalls.h"
 
 #include <string>
 #include <string_view>

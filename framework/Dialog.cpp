@@ -3,53 +3,49 @@
 #include "framework/FailureGuard.h"
 #include "framework/WinApp.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVariant>
 
 namespace {
 
 const char* const kCtrlIdProperty = "dlgCtrlId";
 
-// value * numerator / denominator, rounded to nearest (halves away from zero).
-int ScaleRounded(int value, int numerator, int denominator)
-{
-    const long long product = static_cast<long long>(value) * numerator;
-    const long long half = denominator / 2;
-    return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
-}
-
-QFont TemplateFont()
-{
-    QFont font(QStringLiteral("MS Sans Serif"), 8);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    return font;
-}
-
 } // namespace
 
-QRect MapDialogRect(const QFont& font, const QRect& dialogUnits)
+DialogUnit DialogUnitOf(const QFont& font)
 {
     const QFontMetrics metrics(font);
     // The average character width is that of the 52 Latin letters, rounded,
-    // as dialog templates have always measured it; a font's own average
-    // (which counts narrow digits and punctuation) runs short, and texts
-    // laid out for the template would be cut.
+    // as dialog templates have always measured it.
     const int letters =
         metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    const int baseX = (letters / 26 + 1) / 2; // four horizontal units
-    const int baseY = metrics.height();       // eight vertical units
-    return QRect(ScaleRounded(dialogUnits.x(), baseX, 4), ScaleRounded(dialogUnits.y(), baseY, 8),
-                 ScaleRounded(dialogUnits.width(), baseX, 4), ScaleRounded(dialogUnits.height(), baseY, 8));
+    const int averageWidth = (letters / 26 + 1) / 2;
+    return {averageWidth / 4.0, metrics.height() / 8.0};
+}
+
+QRect MapDialogRect(DialogUnit unit, const QRect& dialogUnits)
+{
+    // The edges are mapped, as dialog templates have always been: a control
+    // that ends where the client area ends does so in pixels too.
+    const int left = qRound(dialogUnits.x() * unit.width);
+    const int top = qRound(dialogUnits.y() * unit.height);
+    const int right = qRound((dialogUnits.x() + dialogUnits.width()) * unit.width);
+    const int bottom = qRound((dialogUnits.y() + dialogUnits.height()) * unit.height);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 CDialog::CDialog(int templateId, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_templateId(templateId)
 {
-    setFont(TemplateFont());
+    // The template font stands for the system's dialog font: the desktop's.
+    setFont(QApplication::font());
+    m_unit = DialogUnitOf(font());
     setSizeGripEnabled(false);
 }
 
@@ -63,6 +59,11 @@ QWidget* CDialog::GetDlgItem(int id) const
     return nullptr;
 }
 
+QRect CDialog::MapDialogRect(const QRect& dialogUnits) const
+{
+    return ::MapDialogRect(m_unit, dialogUnits);
+}
+
 void CDialog::SetDlgCtrlID(QWidget* control, int id)
 {
     control->setProperty(kCtrlIdProperty, id);
@@ -70,12 +71,61 @@ void CDialog::SetDlgCtrlID(QWidget* control, int id)
 
 void CDialog::PlaceControl(QWidget* control, int x, int y, int width, int height)
 {
-    control->setGeometry(MapDialogRect(font(), QRect(x, y, width, height)));
+    m_placed.push_back({control, QRect(x, y, width, height)});
+    Place(m_placed.back());
+}
+
+void CDialog::PlaceControlAt(QWidget* control, int x, int y)
+{
+    m_placed.push_back({control, QRect(x, y, 0, 0)});
+    Place(m_placed.back());
+}
+
+void CDialog::Place(const Placed& placed)
+{
+    const QRect pixels = MapDialogRect(placed.dialogUnits);
+    if (placed.dialogUnits.isEmpty())
+        placed.control->move(pixels.topLeft());
+    else
+        placed.control->setGeometry(pixels);
 }
 
 void CDialog::SetClientSize(int width, int height)
 {
-    setFixedSize(MapDialogRect(font(), QRect(0, 0, width, height)).size());
+    m_client = QSize(width, height);
+    setFixedSize(MapDialogRect(QRect(QPoint(0, 0), m_client)).size());
+}
+
+void CDialog::FitUnitToTexts()
+{
+    // A text that is short of room gets a unit in which its width (or
+    // height) holds the text with a pixel to spare for the rounding of its
+    // edges. A larger unit can round another control's edges the other way;
+    // a second look settles that.
+    const DialogUnit font = m_unit;
+    for (int pass = 0; pass < 3; ++pass) {
+        DialogUnit fitting = m_unit;
+        for (const Placed& placed : m_placed) {
+            const auto* label = qobject_cast<const QLabel*>(placed.control);
+            if (!label || label->text().isEmpty() || placed.dialogUnits.isEmpty())
+                continue;
+            const QSize needed = label->sizeHint();
+            const QSize room = ::MapDialogRect(fitting, placed.dialogUnits).size();
+            if (room.width() < needed.width())
+                fitting.width = (needed.width() + 1) / qreal(placed.dialogUnits.width());
+            if (room.height() < needed.height())
+                fitting.height = (needed.height() + 1) / qreal(placed.dialogUnits.height());
+        }
+        if (fitting.width == m_unit.width && fitting.height == m_unit.height)
+            break;
+        m_unit = fitting;
+    }
+    if (m_unit.width == font.width && m_unit.height == font.height)
+        return;
+    for (const Placed& placed : m_placed)
+        Place(placed);
+    if (m_client.isValid())
+        SetClientSize(m_client.width(), m_client.height());
 }
 
 void CDialog::keyPressEvent(QKeyEvent* event)
@@ -90,6 +140,17 @@ void CDialog::keyPressEvent(QKeyEvent* event)
                 CommandSource::Menu);
         }
         event->accept(); // F1 with a modifier held does nothing
+        return;
+    }
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // As the Menu key: the context menu of the control with the focus, at
+        // its cursor; a control without a menu of its own passes it on to
+        // the dialog.
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), event->modifiers());
+        QApplication::sendEvent(target, &menu);
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QSize>
+
+#include <vector>
 
 class QFont;
 
@@ -9,14 +12,29 @@ class QFont;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
-// Converts a rectangle in dialog units of a font to pixels: a horizontal unit
-// is a quarter of the font's average character width, a vertical unit an
-// eighth of its character height.
-QRect MapDialogRect(const QFont& font, const QRect& dialogUnits);
+// The pixels of one dialog unit: horizontally a quarter of the template
+// font's average character width, vertically an eighth of its character
+// height.
+struct DialogUnit {
+    qreal width = 0;
+    qreal height = 0;
+};
+
+// The dialog unit of a font.
+DialogUnit DialogUnitOf(const QFont& font);
+
+// Converts a rectangle in dialog units to pixels: its corner and its size,
+// each rounded to the nearest pixel.
+QRect MapDialogRect(DialogUnit unit, const QRect& dialogUnits);
 
 // A dialog built from a numbered template: knows its template number (the
-// help topic of F1 is derived from it), finds its controls by number, and
-// sends F1 (without Shift, Ctrl or Alt) to the application's help command.
+// help topic of F1 is derived from it), finds its controls by number, sends
+// F1 (without Shift, Ctrl or Alt) to the application's help command, and
+// opens the context menu on Shift+F10 as on the Menu key.
+//
+// The template font is the desktop's general font (QApplication::font()),
+// and the controls are placed in its dialog units, so that the whole template
+// scales with the desktop's font.
 class CDialog : public QDialog
 {
     Q_OBJECT
@@ -27,16 +45,38 @@ public:
     // The control with the given number, or nullptr.
     QWidget* GetDlgItem(int id) const;
 
+    // This dialog's unit, and a rectangle in it converted to pixels.
+    DialogUnit GetDialogUnit() const { return m_unit; }
+    QRect MapDialogRect(const QRect& dialogUnits) const;
+
 protected:
     // Gives a control its number.
     static void SetDlgCtrlID(QWidget* control, int id);
-    // Places a control at a rectangle in dialog units of the dialog's font.
+    // Places a control at a rectangle in dialog units.
     void PlaceControl(QWidget* control, int x, int y, int width, int height);
+    // Places a control that sizes itself (an icon) by its top-left corner.
+    void PlaceControlAt(QWidget* control, int x, int y);
     // Fixes the client area's size, in dialog units.
     void SetClientSize(int width, int height);
+
+    // Called once all controls are placed: where the font's unit leaves a
+    // static text (QLabel) too small for its text, as a font whose letters
+    // are narrow for its text can, the unit grows until every text fits whole,
+    // and the controls and the client area are placed again. The template
+    // keeps its proportions.
+    void FitUnitToTexts();
 
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct Placed {
+        QWidget* control;
+        QRect dialogUnits; // an empty size: the control keeps its own
+    };
+    void Place(const Placed& placed);
+
     int m_templateId;
+    DialogUnit m_unit;
+    std::vector<Placed> m_placed;
+    QSize m_client;
 };

@@ -8,18 +8,10 @@
 #include "desktop/DesktopMessages.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
-
-// Opens the help file with the desktop's handler for it; the topic travels
-// as the URL fragment "topic=N" for a viewer that understands it.
-bool OpenHelpWithDesktop(const QString& helpFile, unsigned topic)
-{
-    QUrl url = QUrl::fromLocalFile(helpFile);
-    url.setFragment(QStringLiteral("topic=%1").arg(topic));
-    return QDesktopServices::openUrl(url);
-}
 
 const CDialog* AsDialog(QWidget* widget)
 {
@@ -30,8 +22,11 @@ const CDialog* AsDialog(QWidget* widget)
 
 CWinApp::CWinApp(int& argc, char** argv)
     : QApplication(argc, argv)
-    , m_helpLauncher(OpenHelpWithDesktop)
 {
+    m_helpLauncher = [this](const QString& helpFile, unsigned topic) {
+        const auto anchor = m_helpTopics.find(topic);
+        return OpenHelpPage(helpFile, anchor != m_helpTopics.end() ? anchor->second : QString());
+    };
     const AppNames names = DeriveAppNames(applicationFilePath());
     m_pszExeName = FromCoreText(names.exeName);
     m_pszHelpFilePath = FromCoreText(names.helpFilePath);
@@ -52,6 +47,23 @@ void CWinApp::OnHelp()
 
     if (!m_helpLauncher || !m_helpLauncher(m_pszHelpFilePath, topic))
         AfxMessageBox(FromCoreText(DesktopMessages::kFailedToLaunchHelp));
+}
+
+QUrl HelpPageUrl(const QString& page, const QString& anchor)
+{
+    const QFileInfo file(page);
+    if (!file.isFile() || !file.isReadable())
+        return {};
+    QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
+    if (!anchor.isEmpty())
+        url.setFragment(anchor);
+    return url;
+}
+
+bool OpenHelpPage(const QString& page, const QString& anchor)
+{
+    const QUrl url = HelpPageUrl(page, anchor);
+    return !url.isEmpty() && QDesktopServices::openUrl(url);
 }
 
 CWinApp* AfxGetApp()

@@ -3,9 +3,9 @@
 #include "framework/FailureGuard.h"
 #include "framework/WinApp.h"
 #include "res/resource.h"
+#include "ui/ProgramIcon.h"
 
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 
@@ -53,13 +53,13 @@ CAboutBox::CAboutBox(QWidget* parent)
         PlaceControl(label, item.x, item.y, item.width, item.height);
     };
 
-    // The icon control sizes itself to the icon at the large icon size.
+    // The icon control sizes itself to the icon at the large icon size, in
+    // the screen's pixels: drawn from the image of that size, or scaled down
+    // from the next larger one, never scaled up.
     auto* icon = new QLabel(this);
-    PlaceControl(icon, 11, 4, 20, 20);
+    PlaceControlAt(icon, 11, 4);
     const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
-    // Stretched from the one small image, as the platform draws icons.
-    icon->setPixmap(QPixmap(QStringLiteral(":/quorvel.png"))
-                        .scaled(iconSize, iconSize, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    icon->setPixmap(LoadProgramIcon().pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
     icon->resize(iconSize, iconSize);
 
     for (const StaticText& item : kHeadTexts)
@@ -75,5 +75,6 @@ CAboutBox::CAboutBox(QWidget* parent)
     for (const StaticText& item : kBodyTexts)
         addText(item);
 
+    FitUnitToTexts();
     ok->setFocus(Qt::TabFocusReason);
 }

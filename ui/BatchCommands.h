@@ -16,9 +16,11 @@ class QWidget;
 // empty list when the user cancels.
 using ChooseFiles = std::function<QStringList(QWidget* owner)>;
 
-// The open-file chooser: several existing files, the default suffix "Media",
-// "*.*" in the name box at first, the one filter "Video Files". Returns the
-// full paths in the order the chooser gives them.
+// The open-file chooser, the desktop's where the platform theme gives one,
+// else Qt's own: several existing files, the default suffix "Media" (for a
+// typed name, in Qt's own), "*.*" in the name box at first, the one filter
+// "Video Files". Returns the full paths in the order the chooser gives them.
+// Nothing of the chooser's state is saved.
 QStringList ChooseFilesInDialog(QWidget* owner);
 
 // The walk over chosen paths (WalkChosenFiles, desktop/FileWalk.h), in

@@ -58,12 +58,18 @@ BatchProgress::~BatchProgress() = default;
 
 bool BatchProgress::Continue(qsizetype done)
 {
+    const qint64 now = clock.elapsed();
     if (!window) {
-        if (clock.elapsed() < kShowAfterMs)
+        if (now < kShowAfterMs)
             return true;
         window = std::make_unique<BatchProgressWindow>(owner, total);
         window->show();
+    } else if (now - lastUpdateMs < kUpdateEveryMs) {
+        // Between updates a file costs no repaint and no turn of the event
+        // loop; a stop asked for is seen at the next update.
+        return !window->StopRequested();
     }
+    lastUpdateMs = now;
     window->SetDone(done);
     // The window is modal: the events handled here reach it, and nothing else
     // that takes input, so no second command can start meanwhile.

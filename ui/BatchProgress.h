@@ -37,26 +37,29 @@ private:
 // A batch's progress, kept by the routine that walks the files. Nothing is
 // shown and no event is handled until the batch has run for
 // kShowAfterMs; from then on a BatchProgressWindow, modal to the owner, is
-// brought up to date between two files. Destroying the object destroys the
-// window, also when a failure leaves the batch.
+// brought up to date between two files, at most once every kUpdateEveryMs,
+// however fast the files go. Destroying the object destroys the window,
+// also when a failure leaves the batch.
 class BatchProgress
 {
 public:
     static constexpr qint64 kShowAfterMs = 1000;
+    static constexpr qint64 kUpdateEveryMs = 50; // at most 20 times a second
 
     BatchProgress(QWidget* ownerWindow, qsizetype fileCount);
     ~BatchProgress();
     BatchProgress(const BatchProgress&) = delete;
     BatchProgress& operator=(const BatchProgress&) = delete;
 
-    // Called between two files with the number of files done so far; lets the
-    // window repaint and take the user's input. False once the user has asked
-    // to stop.
+    // Called between two files with the number of files done so far; when
+    // its time has come, updates the window and lets it repaint and take the
+    // user's input. False once the user has asked to stop.
     bool Continue(qsizetype done);
 
 private:
     QWidget* owner;
     qsizetype total;
     QElapsedTimer clock;
+    qint64 lastUpdateMs = 0;
     std::unique_ptr<BatchProgressWindow> window;
 };

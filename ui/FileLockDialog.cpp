@@ -7,15 +7,20 @@
 #include "framework/MessageBox.h"
 #include "res/resource.h"
 #include "ui/AboutBox.h"
+#include "ui/ProgramIcon.h"
 #include "ui/Settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
 
 #include <limits>
 
@@ -32,6 +37,35 @@ QPushButton* MakeButton(const char* text, QWidget* parent)
     return button;
 }
 
+// What a screen reader says of the dialog as a whole.
+const char* const kDescription =
+    "Locks the chosen files under an 8-character key (Encrypt) and unlocks them (Decrypt). "
+    "Locking is not encryption: the key stands in plain view at the start of each locked file.";
+
+// The field's style, with an asterisk for each character of a masked text.
+class AsteriskStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A masked field shows asterisks, not the style's bullets; otherwise it
+// looks as the application's style draws it. The field owns its style.
+void ShowAsterisks(QLineEdit* field)
+{
+    auto* style = new AsteriskStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(field);
+    field->setStyle(style);
+}
+
 void ReportInvalidKey()
 {
     AfxMessageBox(FromCoreText(Messages::kInvalidKey), MB_OK);
@@ -44,7 +78,6 @@ CFileLockDialog::CFileLockDialog(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Tarnwell"));
     SetClientSize(245, 75);
-    m_hIcon = QIcon(QStringLiteral(":/quorvel.png"));
 
     // The controls in template order, which is also the tab order.
     m_encrypt = MakeButton("Encrypt", this);
@@ -59,12 +92,15 @@ CFileLockDialog::CFileLockDialog(QWidget* parent)
     m_editKey = new QLineEdit(this);
     SetDlgCtrlID(m_editKey, IDC_KEY);
     PlaceControl(m_editKey, 21, 36, 82, 13);
+    ShowAsterisks(m_editKey);
     m_editKey->setEchoMode(QLineEdit::Password);
     m_editKey->setMaxLength(std::numeric_limits<int>::max()); // no limit of ours
 
     auto* label = new QLabel(QStringLiteral("Key (8 characters):"), this);
     label->setTextFormat(Qt::PlainText);
     PlaceControl(label, 22, 24, 82, 9);
+    // The label names the field: a screen reader announces the field by it.
+    label->setBuddy(m_editKey);
 
     QPushButton* decrypt = MakeButton("Decrypt", this);
     SetDlgCtrlID(decrypt, IDC_DECRYPT);
@@ -91,21 +127,13 @@ CFileLockDialog::CFileLockDialog(QWidget* parent)
     connect(exitButton, &QPushButton::clicked, this, [this] { RunCommand([this] { reject(); }); });
     connect(m_editKey, &QLineEdit::textChanged, this, [this] { RunCommand([this] { OnChangeKey(); }); });
 
+    setAccessibleDescription(QString::fromLatin1(kDescription));
+    FitUnitToTexts();
     OnInitDialog();
 }
 
 bool CFileLockDialog::OnInitDialog()
 {
-    // The window menu of X11 and Wayland desktops takes no entries from the
-    // program: the About entry goes into the dialog's context menu instead.
-    const QString aboutText = QString::fromLatin1(kAboutMenuText);
-    if (!aboutText.isEmpty()) {
-        m_contextMenu = new QMenu(this);
-        m_aboutAction = m_contextMenu->addAction(aboutText);
-    }
-
-    setWindowIcon(m_hIcon);
-
     // Setting the text runs the key rule; make sure it runs when the text is
     // the field's current one (empty) too.
     const QString key = ReadDefaultKey();
@@ -118,6 +146,21 @@ bool CFileLockDialog::OnInitDialog()
     QWidget* first = m_encrypt->isEnabled() ? static_cast<QWidget*>(m_encrypt) : GetDlgItem(IDCANCEL);
     first->setFocus(Qt::TabFocusReason);
     return true;
+}
+
+bool CFileLockDialog::event(QEvent* event)
+{
+    // The icon becomes the window's once the dialog has first been painted:
+    // reading all its sizes would hold the first paint back by several
+    // milliseconds, and the icon follows right after it.
+    if (event->type() == QEvent::Paint && !m_iconRequested) {
+        m_iconRequested = true;
+        QTimer::singleShot(0, this, [this] {
+            m_hIcon = LoadProgramIcon();
+            setWindowIcon(m_hIcon);
+        });
+    }
+    return CDialog::event(event);
 }
 
 std::string CFileLockDialog::ReadKey() const
@@ -165,9 +208,17 @@ bool CFileLockDialog::OnSysCommand(unsigned id)
 
 void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!m_contextMenu) {
+    // The window menu of X11 and Wayland desktops takes no entries from the
+    // program: the About entry goes into the dialog's context menu instead,
+    // which is made when it is first asked for.
+    const QString aboutText = QString::fromLatin1(kAboutMenuText);
+    if (aboutText.isEmpty()) {
         CDialog::contextMenuEvent(event);
         return;
+    }
+    if (!m_contextMenu) {
+        m_contextMenu = new QMenu(this);
+        m_aboutAction = m_contextMenu->addAction(aboutText);
     }
     event->accept();
     QAction* chosen = m_contextMenu->exec(event->globalPos());

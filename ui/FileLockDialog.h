@@ -37,20 +37,26 @@ public:
     bool OnSysCommand(unsigned id);
 
     QLineEdit* m_editKey = nullptr;
+    // The program icon at every size; the window's icon from right after the
+    // dialog's first paint.
     QIcon m_hIcon;
     // How the batch asks for files: the open-file chooser; replaceable, for tests.
     ChooseFiles m_chooseFiles = ChooseFilesInDialog;
 
 protected:
-    // Adds the About entry, sets the icon, fills the key field from DefaultKey.
+    // Fills the key field from DefaultKey. (The About entry stands in the
+    // context menu, made on first use; the icon is set after the first paint.)
     bool OnInitDialog();
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QPushButton* m_encrypt = nullptr;
-    // Stands in for the window menu, which X11 and Wayland keep to themselves.
+    // Stands in for the window menu, which X11 and Wayland keep to
+    // themselves; made when first asked for.
     QMenu* m_contextMenu = nullptr;
     QAction* m_aboutAction = nullptr;
+    bool m_iconRequested = false;
 };
 
 // Whether a window-menu command number means "About": (id & 0xFFF0) == IDM_ABOUT.

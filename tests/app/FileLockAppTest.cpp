@@ -30,3 +30,9 @@ TEST_F(FileLockAppTest, InitInstanceRunsTheMainDialogUntilItCloses)
     EXPECT_EQ(key, "brisonet");
     EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
 }
+
+// Docks and task bars match the window to the desktop entry by this name.
+TEST_F(FileLockAppTest, NamesItsDesktopEntry)
+{
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("example.tarnwell.quorvel"));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace cli;
@@ -10,11 +11,11 @@ using namespace cli;
 namespace {
 
 struct ParseCase {
-    std::vector<std::string> args;
+    std::vector<std::string_view> args;
     Command command;
     std::optional<std::string> keyFile;
     bool verbose;
-    std::vector<std::string> files;
+    std::vector<std::string_view> files;
 };
 
 class ParseRun : public testing::TestWithParam<ParseCase>
@@ -32,7 +33,7 @@ TEST_P(ParseRun, ReadsCommandOptionsAndFiles)
     EXPECT_EQ(request->files, c.files);
 }
 
-using F = std::vector<std::string>;
+using F = std::vector<std::string_view>;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ParseRun, testing::Values(
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseRun, testing::Values(
 // clang-format on
 
 struct ErrorCase {
-    std::vector<std::string> args;
+    std::vector<std::string_view> args;
     std::string message;
 };
 

@@ -1,10 +1,8 @@
 // Runs the real quorvel-cli on real files in a fresh directory.
+#include "CliRunFixture.h"
 #include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,34 +10,6 @@
 using namespace clitest;
 
 namespace {
-
-const std::string kKey = "Key4Test";
-const std::string kOtherKey = "Other!Ky";
-const std::string kContent = "The quick brown fox jumps over the lazy dog.\n";
-const std::string kUsageHint = "Try 'quorvel-cli --help'.\n";
-
-class CliRun : public testing::Test
-{
-protected:
-    // Runs in the temporary directory, so that file arguments are relative
-    // names and show up in the messages exactly as given.
-    Outcome Run(const std::vector<std::string>& args,
-                const std::optional<std::string>& stdinData = std::nullopt)
-    {
-        Outcome outcome = RunBuiltCli(args, m_dir.Path(), stdinData);
-        // Whatever happened, the key must not show up in any output.
-        for (const std::string& key : {kKey, kOtherKey}) {
-            EXPECT_EQ(outcome.out.find(key), std::string::npos) << outcome.out;
-            EXPECT_EQ(outcome.err.find(key), std::string::npos) << outcome.err;
-        }
-        return outcome;
-    }
-
-    std::string Read(const std::string& name) { return ReadFile(m_dir / name); }
-    void Write(const std::string& name, const std::string& content) { WriteFile(m_dir / name, content); }
-
-    TempDir m_dir;
-};
 
 // --- usage errors: exit 2, a message on standard error, no file touched ---
 
@@ -66,6 +36,7 @@ TEST_P(CliUsageError, ExitsWithTwoAndTouchesNoFile)
     Write("long-key", kKey + "9\n");
     Write("zero-key", std::string("Key\0Test\n", 9));
     Write("zero-late", kKey + std::string("\0\n", 2));
+    Write("huge-key", kKey + std::string(5000, 'k') + "\n");
     std::filesystem::create_directory(m_dir / "dir");
 
     const Outcome outcome = Run(GetParam().args, GetParam().stdinData);
@@ -105,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsageError, testing::Values(
     UsageCase{"MissingKeyFile", {"decrypt", "-k", "nokey", "movie"}, {},
               "quorvel-cli: cannot read key file 'nokey': No such file or directory\n"},
     UsageCase{"KeyFileIsDirectory", {"decrypt", "--key-file", "dir", "movie"}, {},
-              "quorvel-cli: cannot read key file 'dir': Is a directory\n"},
+              "quorvel-cli: cannot read key file 'dir': " + std::string(kFolderAsKeyFileReason) + "\n"},
     UsageCase{"EncryptKeyTooShort", {"encrypt", "-kshort-key", "movie"}, {},
               "quorvel-cli: encrypt needs a key of exactly 8 bytes\n"},
     UsageCase{"EncryptKeyTooLong", {"encrypt", "-k", "long-key", "movie"}, {},
@@ -117,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsageError, testing::Values(
     UsageCase{"DecryptZeroByteAfterEighthByte", {"decrypt", "-k", "zero-late", "movie"}, {},
               "quorvel-cli: the key holds a zero byte\n"},
     UsageCase{"DecryptZeroByteFromStdin", {"decrypt", "-k", "-", "movie"},
-              std::string("\0\n", 2), "quorvel-cli: the key holds a zero byte\n"}),
+              std::string("\0\n", 2), "quorvel-cli: the key holds a zero byte\n"},
+    UsageCase{"KeyFileLineTooLong", {"decrypt", "-k", "huge-key", "movie"}, {},
+              "quorvel-cli: the key file's first line is too long\n"},
+    UsageCase{"KeyFileEndless", {"decrypt", "--key-file", "/dev/zero", "movie"}, {},
+              "quorvel-cli: the key file's first line is too long\n"},
+    UsageCase{"StdinLineTooLong", {"decrypt", "-k", "-", "movie"}, std::string(5000, 'k'),
+              "quorvel-cli: the key file's first line is too long\n"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -312,23 +289,8 @@ TEST_F(CliRun, ClosedVerboseReaderDoesNotStopTheRun)
     Write("key", kKey + "\n");
     Write("one", kContent);
     Write("two", kContent);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]); // nobody reads what -v prints
-        if (dup2(fds[1], 1) < 0 || chdir(m_dir.Path().c_str()) != 0)
-            _exit(126);
-        execl(QUORVEL_CLI_PATH, QUORVEL_CLI_PATH, "encrypt", "-v", "-k", "key", "one", "two",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[0]);
-    close(fds[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_NE(RunBuiltCliIntoClosedPipe({"encrypt", "-v", "-k", "key", "one", "two"}, m_dir.Path()), -1)
+        << "ended by a signal";
     EXPECT_EQ(Read("one"), Locked(kContent, kKey));
     EXPECT_EQ(Read("two"), Locked(kContent, kKey));
 }

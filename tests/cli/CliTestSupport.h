@@ -3,15 +3,14 @@
 #include "TestFiles.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace clitest {
 
-// The argument vector that runs the built quorvel-cli with args: storage
-// holds the texts the result points into.
-std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std::string>& storage);
+// Running the built quorvel-cli, for each system (posix/ and win/).
 
 // How a run of the real quorvel-cli ended.
 struct Outcome {
@@ -21,9 +20,20 @@ struct Outcome {
 };
 
 // Runs the built quorvel-cli with args in directory cwd. Standard input is
-// a pipe holding stdinData, or /dev/null when there is none: never a
-// terminal.
+// a pipe holding stdinData, or the null device when there is none: never a
+// terminal. Line ends in what it writes are "\n" (Windows' "\r\n" too).
+// beforeExec, when given, runs in the child just before the program starts
+// (to set a limit, say); POSIX systems only.
 Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                    const std::optional<std::string>& stdinData = std::nullopt);
+                    const std::optional<std::string>& stdinData = std::nullopt,
+                    const std::function<void()>& beforeExec = {});
+
+// Runs the built quorvel-cli with args in directory cwd, its standard output
+// a pipe that nobody reads any more. Its exit status, or -1 when it did not
+// exit normally.
+int RunBuiltCliIntoClosedPipe(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+// Why a key file that is a folder cannot be read, in the system's words.
+extern const char* const kFolderAsKeyFileReason;
 
 } // namespace clitest

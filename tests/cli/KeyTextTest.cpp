@@ -1,11 +1,9 @@
 #include "cli/KeyText.h"
+#include "cli/KeySources.h"
 
 #include "CliTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace cli;
 
@@ -20,15 +18,17 @@ KeyText Text(const std::string& head, std::uint64_t length, bool hasZero = false
     return text;
 }
 
+// The first line of a key file holding content, as the program reads it.
 std::optional<KeyText> ReadFrom(const std::string& content)
 {
     TempDir dir;
     WriteFile(dir / "key", content);
-    const int fd = open((dir / "key").c_str(), O_RDONLY);
-    EXPECT_GE(fd, 0);
-    std::optional<KeyText> key = ReadKeyLine(fd);
-    close(fd);
-    return key;
+    const KeyRead read = ReadKeyFile(dir / "key");
+    if (const std::string* why = std::get_if<std::string>(&read)) {
+        ADD_FAILURE() << *why;
+        return std::nullopt;
+    }
+    return std::get<KeyText>(read);
 }
 
 struct LineCase {
@@ -70,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyLineCase, testing::Values(
     LineCase{std::string("ok\nzero\0\n", 9), Text("ok", 2)}));
 // clang-format on
 
-TEST(ReadKeyLine, JudgesAHugeLineInFullButKeepsEightBytes)
+TEST(ReadKeyLine, JudgesALineUpToTheBoundInFullButKeepsEightBytes)
 {
-    std::string content(3 * 4096 + 5, 'x');
-    content[2 * 4096 + 7] = '\0';
+    std::string content(kMaxKeyLineLength, 'x');
+    content[2 * 1024 + 7] = '\0';
     const std::optional<KeyText> key = ReadFrom(content + "\r\nrest");
     ASSERT_TRUE(key);
     EXPECT_EQ(key->head, "xxxxxxxx");
@@ -81,15 +81,36 @@ TEST(ReadKeyLine, JudgesAHugeLineInFullButKeepsEightBytes)
     EXPECT_TRUE(key->hasZero);
 }
 
-TEST(ReadKeyLine, ReportsAFailedRead)
+TEST(ReadKeyLine, ALineLongerThanTheBoundIsTooLong)
+{
+    const std::string full(kMaxKeyLineLength, 'k');
+    struct Case {
+        std::string content;
+        bool tooLong;
+    };
+    const Case cases[] = {
+        {full, false},          {full + "\n", false},
+        {full + "\r\n", false}, {full + "\r", true}, // a lone "\r" is part of the line
+        {full + "\rx\n", true}, {full + "x", true},
+        {full + "x\n", true},   {full + full + full + "\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.size());
+        const std::optional<KeyText> key = ReadFrom(c.content);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->length > kMaxKeyLineLength, c.tooLong) << key->length;
+        const std::optional<std::string> problem = KeyProblem(Command::decrypt, *key);
+        EXPECT_EQ(problem.value_or(""), c.tooLong ? "the key file's first line is too long" : "");
+    }
+}
+
+TEST(ReadKeyFile, SaysWhyAFolderCannotBeRead)
 {
     TempDir dir;
-    const int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(fd, 0);
-    errno = 0;
-    EXPECT_FALSE(ReadKeyLine(fd));
-    EXPECT_EQ(errno, EISDIR);
-    close(fd);
+    const KeyRead read = ReadKeyFile(dir.Path());
+    const std::string* why = std::get_if<std::string>(&read);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(*why, clitest::kFolderAsKeyFileReason);
 }
 
 TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
@@ -109,6 +130,8 @@ TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
         {Command::decrypt, Text("abc", 3), true},
         {Command::decrypt, Text("secret12", 4000), true},
         {Command::decrypt, Text("secret12", 4000, true), false},
+        {Command::decrypt, Text("secret12", kMaxKeyLineLength), true},
+        {Command::decrypt, Text("secret12", kMaxKeyLineLength + 1), false},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> problem = KeyProblem(c.command, c.key);

@@ -23,12 +23,13 @@ std::optional<CFileException> CaughtFileError(Action&& action)
 // Locks (encrypt) or unlocks the file at path with key, counts the reports
 // of a wrong key, and hands back the file error raised, if any.
 inline std::optional<CFileException> CaughtFromOperation(bool encrypt, const std::string& path,
-                                                         std::string_view key, int& reports)
+                                                         std::string_view key, int& reports,
+                                                         const SysCalls& sys = SystemCalls())
 {
     return CaughtFileError([&] {
         if (encrypt)
-            EncryptFile(path, key);
+            EncryptFile(path, key, sys);
         else
-            reports += DecryptFile(path, key) == DecryptResult::invalidKey;
+            reports += DecryptFile(path, key, sys) == DecryptResult::invalidKey;
     });
 }

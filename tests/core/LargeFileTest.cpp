@@ -5,14 +5,10 @@
 
 #include "core/FileLock.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,15 +30,9 @@ TEST_P(LargeFile, RoundTripsByteForByte)
     const std::uint64_t size = GetParam();
     TempDir dir;
     const std::string path = dir / "film.mkv";
-    {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        const int result = ::ftruncate(fd, static_cast<off_t>(size));
-        const int error = errno;
-        ::close(fd);
-        if (result != 0)
-            GTEST_SKIP() << "no sparse file of " << size << " bytes here: " << std::strerror(error);
-    }
+    WriteFile(path, "");
+    if (const std::optional<std::string> problem = ResizeFile(path, size))
+        GTEST_SKIP() << "no sparse file of " << size << " bytes here: " << *problem;
     // Distinctive bytes at the start, across 2 GiB and 4 GiB, and at the end.
     std::vector<Mark> marks = {{0, "HEADER!!-start"}};
     for (const std::uint64_t edge : {k2GiB, k4GiB})

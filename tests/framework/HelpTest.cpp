@@ -3,6 +3,10 @@
 #include "framework/MessageBox.h"
 #include "gui-support/GuiFixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
 namespace {
 
 class HelpTest : public MainWindowFixture
@@ -21,7 +25,7 @@ TEST_F(HelpTest, AsksTheLauncherForTheHelpFileAndTheMainWindowsTopic)
     };
     MessageBoxHook boxes;
     AfxGetApp()->OnHelp();
-    EXPECT_EQ(files, QStringList{QCoreApplication::applicationFilePath() + ".HLP"});
+    EXPECT_EQ(files, QStringList{AfxGetApp()->m_pszHelpFilePath});
     EXPECT_EQ(topics, std::vector<unsigned>{HID_BASE_RESOURCE + kTemplateId});
     EXPECT_TRUE(boxes.Shown().empty());
 }
@@ -56,4 +60,25 @@ TEST_F(HelpTest, ALauncherThatFailsGetsTheSameBox)
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Failed to launch help.");
     EXPECT_EQ(boxes.Shown()[0].style, MB_OK | MB_ICONEXCLAMATION);
+}
+
+TEST(HelpPageUrl, NamesAPageThatCanBeReadAtItsAnchor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath(QStringLiteral("help page.html"));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const QUrl url = HelpPageUrl(page, QStringLiteral("main-dialog"));
+    EXPECT_TRUE(url.isLocalFile());
+    EXPECT_EQ(url.toLocalFile(), page);
+    EXPECT_EQ(url.fragment(), QStringLiteral("main-dialog"));
+    EXPECT_FALSE(HelpPageUrl(page, QString()).hasFragment());
+
+    EXPECT_TRUE(HelpPageUrl(dir.filePath(QStringLiteral("missing.html")), QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(HelpPageUrl(dir.path(), QStringLiteral("x")).isEmpty()) << "a folder is no page";
+    EXPECT_TRUE(HelpPageUrl(QString(), QString()).isEmpty());
+    EXPECT_FALSE(OpenHelpPage(dir.filePath(QStringLiteral("missing.html")), QString()));
 }

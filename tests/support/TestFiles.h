@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+// File helpers for the tests, in UTF-8 paths on every system (posix/ and
+// win/ hold the two implementations; TestData.cpp what needs no files).
+
 // A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// everything in it when the object goes. Names are joined with the
+// system's separator.
 class TempDir
 {
 public:
@@ -30,6 +35,9 @@ std::uint64_t FileSize(const std::string& path);
 // Reads or writes count bytes at offset of a possibly very large file.
 std::string ReadAt(const std::string& path, std::uint64_t offset, std::size_t count);
 void WriteAt(const std::string& path, std::uint64_t offset, std::string_view bytes);
+// Makes an existing file size bytes long, sparse where the file system can;
+// nothing, or why it could not.
+std::optional<std::string> ResizeFile(const std::string& path, std::uint64_t size);
 
 // The file that EncryptFile makes of plain (at least 8 bytes) with key:
 // the key block, plain from offset 8 on, then plain's first 8 bytes.

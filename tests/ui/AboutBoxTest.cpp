@@ -2,7 +2,9 @@
 
 #include "gui-support/MainDialogFixture.h"
 #include "res/resource.h"
+#include "ui/ProgramIcon.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,8 +44,7 @@ TEST_F(AboutBoxTest, FollowsItsTemplate)
     CAboutBox box;
     EXPECT_EQ(box.parentWidget(), m_dialog.get()); // the main window owns it
     EXPECT_EQ(box.windowTitle(), "About Quorvel");
-    const QFont font = box.font();
-    const QSize client = MapDialogRect(font, QRect(0, 0, 255, 134)).size();
+    const QSize client = box.MapDialogRect(QRect(0, 0, 255, 134)).size();
     EXPECT_EQ(box.minimumSize(), client);
     EXPECT_EQ(box.maximumSize(), client);
 
@@ -53,16 +54,15 @@ TEST_F(AboutBoxTest, FollowsItsTemplate)
     // The icon control at (11, 4), sized to the icon at the large icon size.
     QLabel* icon = labels.takeFirst();
     const int large = box.style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, &box);
-    EXPECT_EQ(icon->geometry(),
-              QRect(MapDialogRect(font, QRect(11, 4, 1, 1)).topLeft(), QSize(large, large)));
-    EXPECT_EQ(icon->pixmap().size(), QSize(large, large));
+    EXPECT_EQ(icon->geometry(), QRect(box.MapDialogRect(QRect(11, 4, 1, 1)).topLeft(), QSize(large, large)));
+    EXPECT_EQ(icon->pixmap().deviceIndependentSize(), QSizeF(large, large));
 
     for (std::size_t i = 0; i < std::size(kTexts); ++i) {
         SCOPED_TRACE(kTexts[i].text);
         QLabel* label = labels[static_cast<qsizetype>(i)];
         EXPECT_EQ(label->text(), QString::fromLatin1(kTexts[i].text));
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(label->geometry(), MapDialogRect(font, kTexts[i].rect));
+        EXPECT_EQ(label->geometry(), box.MapDialogRect(kTexts[i].rect));
     }
     // Our own two lines are chosen to fit their template widths.
     for (QLabel* ours : {labels[1], labels[7]})
@@ -73,13 +73,30 @@ TEST_F(AboutBoxTest, FollowsItsTemplate)
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), "OK");
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_EQ(ok->geometry(), MapDialogRect(font, QRect(100, 118, 50, 14)));
+    EXPECT_EQ(ok->geometry(), box.MapDialogRect(QRect(100, 118, 50, 14)));
     // OK is the only tab stop.
     for (QWidget* child : box.findChildren<QWidget*>()) {
         if (child != ok) {
             EXPECT_EQ(child->focusPolicy() & Qt::TabFocus, 0) << child->metaObject()->className();
         }
     }
+}
+
+// The icon at the large icon size in the screen's pixels (twice as many at
+// 2x): the image made for that size, not one scaled up.
+TEST_F(AboutBoxTest, DrawsTheIconFromTheImageOfItsOwnSize)
+{
+    CAboutBox box;
+    QLabel* icon = box.findChildren<QLabel*>(Qt::FindDirectChildrenOnly).value(0);
+    ASSERT_NE(icon, nullptr);
+    const int large = box.style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, &box);
+    const int pixels = qRound(large * box.devicePixelRatioF());
+    ASSERT_TRUE(kProgramIconSizes.contains(pixels)) << pixels;
+    const QPixmap drawn = icon->pixmap();
+    EXPECT_EQ(drawn.size(), QSize(pixels, pixels));
+    const QImage made(QStringLiteral(":/icons/quorvel-%1.png").arg(pixels));
+    EXPECT_EQ(drawn.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              made.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // Each way of closing the box, from each way of opening it.

@@ -15,13 +15,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -191,6 +195,18 @@ protected:
         };
     }
 
+    // Every file under the configuration folder (XDG_CONFIG_HOME, fresh for
+    // the test run), the user's own settings folder aside.
+    static QStringList ConfigurationFiles()
+    {
+        const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QStringList files;
+        QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
     QTemporaryDir m_dir;
     int m_choosers = 0;
 };
@@ -217,11 +233,18 @@ TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
                     sawChooser = true;
                     EXPECT_EQ(chooser->parentWidget(), m_dialog.get());
                     EXPECT_NE(chooser->windowModality(), Qt::NonModal);
-                    EXPECT_TRUE(chooser->testOption(QFileDialog::DontUseNativeDialog));
+                    // The desktop's chooser where there is one; the offscreen
+                    // platform has none, and Qt's own comes.
+                    EXPECT_FALSE(chooser->testOption(QFileDialog::DontUseNativeDialog));
                     EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptOpen);
                     EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
                     EXPECT_EQ(chooser->defaultSuffix(), QStringLiteral("Media"));
                     EXPECT_EQ(chooser->nameFilters(), QStringList{QStringLiteral("Video Files (*)")});
+                    // The entry as the user sees it: the label without its pattern.
+                    auto* filters = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                    ASSERT_NE(filters, nullptr);
+                    EXPECT_EQ(filters->count(), 1);
+                    EXPECT_EQ(filters->currentText(), QStringLiteral("Video Files"));
                     // What the name box holds, as the chooser would deliver it.
                     fileName = QFileInfo(chooser->selectedFiles().value(0)).fileName();
                 }
@@ -234,6 +257,23 @@ TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
         EXPECT_EQ(driver.Count(), 1) << "a window came up after the chooser";
         EXPECT_EQ(Contents(QStringLiteral("a.avi")), Plain(QStringLiteral("a.avi")));
     }
+    EXPECT_EQ(ConfigurationFiles(), QStringList()) << "the chooser saved its state";
+}
+
+// A name typed without an extension gets the default one; the chooser lets
+// only an existing file through.
+TEST_F(BatchCommandsTest, TypedNameWithoutExtensionGetsTheDefaultSuffix)
+{
+    MakePlain(QStringLiteral("clip.Media"));
+    Seen seen;
+    std::vector<std::string> calls;
+    {
+        ModalDriver driver(Answer(seen, {QStringLiteral("clip")}), 5);
+        m_dialog->RunBatch([&](const std::string& path, const std::string&) { calls.push_back(path); });
+    }
+    EXPECT_EQ(calls, std::vector<std::string>{Std(PathOf(QStringLiteral("clip.Media")))});
+    EXPECT_TRUE(seen.boxes.empty());
+    EXPECT_EQ(ConfigurationFiles(), QStringList()) << "the chooser saved its state";
 }
 
 // The operation receives exactly what the real chooser returned, in its
@@ -601,6 +641,36 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
     EXPECT_TRUE(boxes[25].aboveMainDialog);
     EXPECT_FALSE(boxes[25].progressAlive);
     EXPECT_EQ(Contents(QStringLiteral("f29.avi")), lastLocked);
+}
+
+// However fast the files go, the window is brought up to date (and
+// repainted) at most about 20 times a second, and still moves on.
+TEST_F(BatchCommandsTest, LongBatchUpdatesTheProgressAtMostTwentyTimesASecond)
+{
+    const QString path = MakePlain(QStringLiteral("same.avi"));
+    const int count = 30000;
+    ChooseOnce(QStringList(count, path));
+
+    QElapsedTimer shown;
+    QStringList texts;
+    m_dialog->RunBatch([&](const std::string&, const std::string&) {
+        BatchProgressWindow* window = ProgressWindow();
+        if (!window) {
+            QThread::msleep(20); // until the window comes up
+            return;
+        }
+        if (!shown.isValid())
+            shown.start();
+        const QString text = window->findChild<QLabel*>()->text();
+        if (texts.isEmpty() || texts.back() != text)
+            texts << text;
+    });
+
+    ASSERT_TRUE(shown.isValid()) << "the progress window never came up";
+    const qint64 elapsed = shown.elapsed();
+    EXPECT_GE(texts.size(), 1);
+    EXPECT_LE(texts.size(), elapsed / BatchProgress::kUpdateEveryMs + 2)
+        << texts.size() << " updates in " << elapsed << " ms";
 }
 
 // Far more than the 260 characters the classic chooser could return.

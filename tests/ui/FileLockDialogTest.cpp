@@ -5,14 +5,19 @@
 #include "gui-support/MainDialogFixture.h"
 #include "res/resource.h"
 #include "ui/AboutBox.h"
+#include "ui/ProgramIcon.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QWindow>
 
 #include <cerrno>
@@ -88,7 +93,7 @@ QWidgetList Controls(QWidget* dialog)
 TEST_F(MainDialogTest, FollowsItsTemplate)
 {
     EXPECT_EQ(m_dialog->windowTitle(), "Tarnwell");
-    const QSize client = MapDialogRect(m_dialog->font(), QRect(0, 0, 245, 75)).size();
+    const QSize client = m_dialog->MapDialogRect(QRect(0, 0, 245, 75)).size();
     EXPECT_EQ(m_dialog->minimumSize(), client);
     EXPECT_EQ(m_dialog->maximumSize(), client);
     const Qt::WindowFlags flags = m_dialog->windowFlags();
@@ -105,7 +110,7 @@ TEST_F(MainDialogTest, FollowsItsTemplate)
         SCOPED_TRACE(expected.text);
         QWidget* control = controls[static_cast<qsizetype>(i)];
         EXPECT_EQ(TextOf(control), QString::fromLatin1(expected.text));
-        EXPECT_EQ(control->geometry(), MapDialogRect(m_dialog->font(), expected.rect));
+        EXPECT_EQ(control->geometry(), m_dialog->MapDialogRect(expected.rect));
         if (expected.id != 0) {
             EXPECT_EQ(m_dialog->GetDlgItem(expected.id), control);
         }
@@ -120,7 +125,66 @@ TEST_F(MainDialogTest, FollowsItsTemplate)
         EXPECT_TRUE(Button(id)->autoDefault());
     }
     EXPECT_EQ(m_dialog->GetDlgItem(IDOK), nullptr);
-    EXPECT_FALSE(m_dialog->windowIcon().isNull());
+}
+
+// The window icon carries the image of every size, for the title bar, the
+// task switcher and the dock alike.
+TEST_F(MainDialogTest, WindowIconCarriesEverySize)
+{
+    // Set right after the first paint.
+    ShowActive();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_dialog->windowIcon().isNull(); }, 5000));
+    m_dialog->hide();
+    const QIcon icon = m_dialog->windowIcon();
+    EXPECT_EQ(icon.cacheKey(), m_dialog->m_hIcon.cacheKey());
+    QList<QSize> expected;
+    for (int size : kProgramIconSizes)
+        expected << QSize(size, size);
+    EXPECT_EQ(icon.availableSizes(), expected);
+    for (int size : kProgramIconSizes) {
+        const QImage made(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
+        EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0)
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  made.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << size;
+    }
+}
+
+TEST_F(MainDialogTest, KeyFieldShowsAnAsteriskForEachCharacter)
+{
+    QLineEdit* field = m_dialog->m_editKey;
+    EXPECT_EQ(field->displayText(), QStringLiteral("********")); // brisonet
+    field->setText(QString::fromUtf8("ab\xC3\xA9 "));
+    EXPECT_EQ(field->displayText(), QStringLiteral("****"));
+    EXPECT_EQ(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), '*');
+    // Only the field is masked with it: the rest of the dialog keeps the
+    // application's style.
+    EXPECT_EQ(m_dialog->style(), QApplication::style());
+    auto* fieldStyle = qobject_cast<QProxyStyle*>(field->style());
+    ASSERT_NE(fieldStyle, nullptr);
+    EXPECT_EQ(fieldStyle->baseStyle()->name(), QApplication::style()->name());
+}
+
+// What a screen reader is told (AT-SPI takes it from here; tools/check-accessibility
+// reads it back from the AT-SPI tree under a real X server).
+TEST_F(MainDialogTest, ScreenReaderNamesTheKeyFieldByItsLabel)
+{
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(m_dialog->m_editKey);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Key (8 characters):"));
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_TRUE(field->state().passwordEdit);
+    EXPECT_NE(field->text(QAccessible::Value), QStringLiteral("brisonet")) << "the key is read out";
+    const auto labelledBy = field->relations(QAccessible::Label);
+    ASSERT_EQ(labelledBy.size(), 1);
+    EXPECT_EQ(labelledBy[0].first->text(QAccessible::Name), QStringLiteral("Key (8 characters):"));
+
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(m_dialog.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("Tarnwell"));
+    EXPECT_TRUE(dialog->text(QAccessible::Description).contains(QStringLiteral("not encryption")))
+        << dialog->text(QAccessible::Description).toStdString();
 }
 
 TEST_F(MainDialogTest, ShowsItsTitleUnchanged)
@@ -385,6 +449,7 @@ TEST_F(MainDialogTest, AboutCommandWithInfoBitsOpensTheAboutBox)
 // the Menu key while a button has the focus.
 TEST_F(MainDialogTest, ContextMenuEntryOpensTheAboutBox)
 {
+    EXPECT_EQ(m_dialog->findChild<QMenu*>(), nullptr) << "the menu is made when first asked for";
     ShowActive();
     m_dialog->m_editKey->setText(QStringLiteral("keep1234"));
     const auto openWith = [&](const std::function<void()>& open) {
@@ -414,8 +479,13 @@ TEST_F(MainDialogTest, ContextMenuEntryOpensTheAboutBox)
 
     {
         SCOPED_TRACE("right click on the group box");
-        const QPoint inGroup = MapDialogRect(m_dialog->font(), QRect(10, 50, 1, 1)).topLeft();
+        const QPoint inGroup = m_dialog->MapDialogRect(QRect(10, 50, 1, 1)).topLeft();
         openWith([&] { QTest::mouseClick(m_dialog->windowHandle(), Qt::RightButton, {}, inGroup); });
+    }
+    {
+        SCOPED_TRACE("Shift+F10 on a button");
+        Button(IDC_HELPBTN)->setFocus();
+        openWith([&] { QTest::keyClick(Button(IDC_HELPBTN), Qt::Key_F10, Qt::ShiftModifier); });
     }
     {
         SCOPED_TRACE("Menu key on a button");

@@ -1,0 +1,99 @@
+#define _GNU_SOURCE /* F_SETLEASE, F_OFD_SETLK */
+
+#include "bench/Floor.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+enum { kBlock = 8 };
+
+/* Closes fd keeping errno, and names the failed step. */
+static const char* Fail(int fd, const char* step)
+{
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return step;
+}
+
+/* Looks, opens and holds the file; sets *fd and *length. */
+static const char* Hold(const char* path, int* fd, off_t* length)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return "stat";
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return "stat: not a regular file";
+    }
+    *fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (*fd < 0)
+        return "open";
+    if (fcntl(*fd, F_SETLEASE, F_WRLCK) != 0 && errno != EACCES && errno != EINVAL)
+        return Fail(*fd, "lease");
+    if (flock(*fd, LOCK_EX | LOCK_NB) != 0)
+        return Fail(*fd, "flock");
+    struct flock whole;
+    memset(&whole, 0, sizeof whole);
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(*fd, F_OFD_SETLK, &whole) != 0)
+        return Fail(*fd, "record lock");
+    if (fstat(*fd, &st) != 0)
+        return Fail(*fd, "fstat");
+    *length = st.st_size;
+    return NULL;
+}
+
+const char* FloorEncrypt(const char* path, const char keyBlock[8])
+{
+    int fd = -1;
+    off_t length = 0;
+    const char* failed = Hold(path, &fd, &length);
+    if (failed)
+        return failed;
+    char header[kBlock];
+    if (pread(fd, header, kBlock, 0) != kBlock)
+        return Fail(fd, "pread");
+    if (pwrite(fd, header, kBlock, length) != kBlock)
+        return Fail(fd, "pwrite (append)");
+    if (fdatasync(fd) != 0)
+        return Fail(fd, "fdatasync");
+    if (pwrite(fd, keyBlock, kBlock, 0) != kBlock)
+        return Fail(fd, "pwrite (key block)");
+    if (close(fd) != 0)
+        return "close";
+    return NULL;
+}
+
+const char* FloorDecrypt(const char* path, const char keyBlock[8])
+{
+    int fd = -1;
+    off_t length = 0;
+    const char* failed = Hold(path, &fd, &length);
+    if (failed)
+        return failed;
+    char stored[kBlock];
+    if (pread(fd, stored, kBlock, 0) != kBlock)
+        return Fail(fd, "pread (key block)");
+    if (memcmp(stored, keyBlock, kBlock) != 0 || length < kBlock) {
+        errno = EINVAL;
+        return Fail(fd, "key check");
+    }
+    char header[kBlock];
+    if (pread(fd, header, kBlock, length - kBlock) != kBlock)
+        return Fail(fd, "pread (saved header)");
+    if (pwrite(fd, header, kBlock, 0) != kBlock)
+        return Fail(fd, "pwrite");
+    if (fdatasync(fd) != 0)
+        return Fail(fd, "fdatasync");
+    if (ftruncate(fd, length - kBlock) != 0)
+        return Fail(fd, "ftruncate");
+    if (close(fd) != 0)
+        return "close";
+    return NULL;
+}

@@ -1,0 +1,139 @@
+// quorvel-gui-bench: the desktop program's start-up and batch.
+//
+//   quorvel-gui-bench [--cli PATH] [--dir DIR] [--starts N] [--batch N] [--batch-rounds N]
+//
+// 1. Start-up: time from starting a process to the first paint of the main
+//    dialog, against a bare QDialog with the same widgets (StartUp.h).
+// 2. With --cli: a batch of N files (10,000 by default) through the main
+//    dialog's Encrypt and Decrypt, against quorvel-cli (DesktopBatch.h).
+// The platform is Qt's usual choice: a display when there is one, else set
+// QT_QPA_PLATFORM (offscreen, or xcb under Xvfb). The files live in a fresh
+// folder under DIR (default /var/tmp), removed at the end.
+
+#include "app/FileLockApp.h"
+#include "bench/Where.h"
+#include "bench/gui/DesktopBatch.h"
+#include "bench/gui/StartUp.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string dir = "/var/tmp";
+    std::string cli;
+    unsigned starts = 20;
+    unsigned batch = 10000;
+    unsigned batchRounds = 3;
+};
+
+[[noreturn]] void Usage(const std::string& message)
+{
+    std::fprintf(stderr,
+                 "quorvel-gui-bench: %s\n"
+                 "usage: quorvel-gui-bench [--cli PATH] [--dir DIR] [--starts N] [--batch N] "
+                 "[--batch-rounds N]\n",
+                 message.c_str());
+    std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc)
+            Usage("option " + name + " needs a value");
+        const std::string value = argv[++i];
+        const auto count = [&] {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n == 0 || n > 1000000)
+                Usage("option " + name + " needs a count from 1 to 1000000");
+            return static_cast<unsigned>(n);
+        };
+        if (name == "--dir")
+            options.dir = value;
+        else if (name == "--cli")
+            options.cli = value;
+        else if (name == "--starts")
+            options.starts = count();
+        else if (name == "--batch")
+            options.batch = count();
+        else if (name == "--batch-rounds")
+            options.batchRounds = count();
+        else
+            Usage("unknown option " + name);
+    }
+    return options;
+}
+
+// A fresh folder, removed with everything in it at the end.
+class WorkFolder
+{
+public:
+    explicit WorkFolder(const std::string& parent)
+    {
+        std::string pattern = parent + "/quorvel-gui-bench-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a folder under " + parent);
+        m_path = pattern;
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], kChildOption) == 0) {
+        const bool program = std::strcmp(argv[2], kChildProgram) == 0;
+        if (!program && std::strcmp(argv[2], kChildBare) != 0)
+            Usage("unknown start");
+        return RunStartChild(program ? StartKind::program : StartKind::bare, argc, argv);
+    }
+    const Options options = ParseOptions(argc, argv);
+    try {
+        WorkFolder folder(options.dir);
+        const std::string self = std::filesystem::canonical("/proc/self/exe");
+        std::printf("quorvel-gui-bench: files in %s, on %s\n", folder.Path().c_str(),
+                    DescribeFilesystem(folder.Path()).c_str());
+        std::fflush(stdout);
+        const std::string config = folder.Path() + "/config";
+        std::filesystem::create_directory(config);
+        bool met = MeasureStartUp(self, options.starts, config);
+        std::fflush(stdout);
+        if (options.cli.empty()) {
+            std::printf("\nBatch skipped: no --cli PATH given.\n");
+        } else {
+            int noArguments = 1;
+            CFileLockApp app(noArguments, argv);
+            std::printf("\n(platform %s)\n", qPrintable(QGuiApplication::platformName()));
+            met = MeasureDesktopBatch(options.cli, folder.Path(), options.batch, options.batchRounds) && met;
+        }
+        std::printf("\n%s\n", met ? "All targets met." : "Some targets NOT met.");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quorvel-gui-bench: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,262 @@
+#include "File.h"
+
+#include "core/FileException.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+std::string FullPath(const std::string& path)
+{
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+void ThrowNotRegular(const std::string& path)
+{
+    throw CFileException(CFileException::accessDenied, -1, path);
+}
+
+extern "C" void LetSignalPass(int) {}
+
+// Gives signal a handler that does nothing, unless the program has chosen
+// what it does. A handler, not SIG_IGN: a program started from ours gets the
+// default back.
+void KeepFromEndingTheProgram(int signal)
+{
+    struct sigaction current = {};
+    if (sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0
+        || current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction harmless = {};
+    harmless.sa_handler = LetSignalPass;
+    sigemptyset(&harmless.sa_mask);
+    harmless.sa_flags = SA_RESTART;
+    sigaction(signal, &harmless, nullptr);
+}
+
+// Two signals the file layer can bring about must not end the program: the
+// lease break (SIGIO, sent to us when another program opens a file we hold)
+// and a file-size limit (SIGXFSZ, sent before a write past it fails with
+// EFBIG, which is reported like a full disk). Done once.
+void KeepFileSignalsHarmless()
+{
+    static const bool done = [] {
+        KeepFromEndingTheProgram(SIGIO);
+        KeepFromEndingTheProgram(SIGXFSZ);
+        return true;
+    }();
+    (void)done;
+}
+
+// Why a lease or lock was not given: another open file description holds
+// the file (a record lock says so with EAGAIN or EACCES), or the system cannot
+// lock it at all (no lock service, as on a network filesystem without one);
+// for any other error, the table's cause.
+CFileException::Cause LockFailureCause(int error, bool recordLock)
+{
+    if (error == EWOULDBLOCK || (recordLock && error == EACCES))
+        return CFileException::sharingViolation;
+    if (error == ENOLCK || error == EOPNOTSUPP)
+        return CFileException::lockViolation;
+    return CFileException::OsErrorToCause(error);
+}
+
+} // namespace
+
+CFile::CFile(const SysCalls& sys)
+    : m_sys(sys)
+{
+}
+
+CFile::~CFile()
+{
+    Abort();
+}
+
+std::uint64_t CFile::Open(const std::string& path)
+{
+    Abort();
+
+    // Look before opening: a device must never be opened for writing, and a
+    // FIFO must never make us wait for a peer.
+    struct stat st = {};
+    if (m_sys.Stat(path.c_str(), &st) != 0)
+        CFileException::ThrowOsError(errno, path);
+    if (!S_ISREG(st.st_mode))
+        ThrowNotRegular(path);
+
+    int fd;
+    do {
+        fd = m_sys.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        CFileException::ThrowOsError(errno, path);
+    m_fd = fd;
+
+    // Nothing else may have the file open while we change it, whether it
+    // locks or not: the write lease is granted only while no other open file
+    // description of it exists anywhere, and while we hold it another open
+    // waits (or, non-blocking, fails) until we close. Where the system cannot
+    // give one (EACCES: someone else's file and no CAP_LEASE; EINVAL: a
+    // filesystem without leases), the two locks below hold it alone.
+    KeepFileSignalsHarmless();
+    if (m_sys.SetLease(m_fd, F_WRLCK) != 0) {
+        const int error = errno;
+        if (error != EACCES && error != EINVAL)
+            Refuse(error == EBUSY ? CFileException::sharingViolation : LockFailureCause(error, false), error,
+                   path);
+    }
+
+    // Other programs that lock: flock, and record locks (fcntl, lockf).
+    int locked;
+    do {
+        locked = m_sys.Flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int error = errno;
+        Refuse(LockFailureCause(error, false), error, path);
+    }
+    do {
+        locked = m_sys.RecordLock(m_fd, F_WRLCK);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int error = errno;
+        Refuse(LockFailureCause(error, true), error, path);
+    }
+
+    // Measured under the locks; and the path may have been replaced by
+    // something else between the look and the open.
+    if (m_sys.Fstat(m_fd, &st) != 0) {
+        const int error = errno;
+        Refuse(CFileException::OsErrorToCause(error), error, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Abort();
+        ThrowNotRegular(path);
+    }
+
+    m_path = path;
+    m_length = static_cast<std::uint64_t>(st.st_size);
+    m_position = 0;
+    return m_length;
+}
+
+std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
+{
+    // The position is kept here, and every read and write says where it
+    // goes: moving costs no system call.
+    const auto base = static_cast<std::int64_t>(from == begin ? 0 : m_length);
+    std::int64_t position = 0;
+    if (__builtin_add_overflow(base, offset, &position) || position < 0
+        || position > std::numeric_limits<off_t>::max())
+        throw CFileException(CFileException::badSeek, -1, std::string());
+    m_position = static_cast<std::uint64_t>(position);
+    return m_position;
+}
+
+std::size_t CFile::Read(void* buffer, std::size_t count)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got =
+            m_sys.Pread(m_fd, bytes + done, count - done, static_cast<off_t>(m_position + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            CFileException::ThrowOsError(errno, GetFilePath());
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    m_position += done;
+    return done;
+}
+
+void CFile::Write(const void* buffer, std::size_t count)
+{
+    ssize_t written;
+    do {
+        written = m_sys.Pwrite(m_fd, buffer, count, static_cast<off_t>(m_position));
+    } while (written < 0 && errno == EINTR);
+    if (written < 0)
+        CFileException::ThrowOsError(errno, GetFilePath());
+    m_position += static_cast<std::size_t>(written);
+    m_length = std::max(m_length, m_position);
+    if (static_cast<std::size_t>(written) < count)
+        throw CFileException(CFileException::diskFull, -1, GetFilePath());
+}
+
+void CFile::Flush()
+{
+    int result;
+    do {
+        result = m_sys.Fdatasync(m_fd);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        CFileException::ThrowOsError(errno, GetFilePath());
+}
+
+void CFile::SetLength(std::uint64_t length)
+{
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        throw CFileException(CFileException::badSeek, -1, std::string());
+    int result;
+    do {
+        result = m_sys.Ftruncate(m_fd, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        CFileException::ThrowOsError(errno, std::string());
+    m_length = length;
+}
+
+std::string CFile::GetFilePath() const
+{
+    // Worked out only when an error needs it: most files never fail.
+    return FullPath(m_path);
+}
+
+void CFile::TrySetLength(std::uint64_t length) noexcept
+{
+    try {
+        SetLength(length);
+    } catch (const CFileException&) {
+    }
+}
+
+void CFile::Close()
+{
+    if (m_fd < 0)
+        return;
+    const int fd = m_fd;
+    m_fd = -1;
+    // The descriptor is gone whatever close() says (EINTR included), and
+    // with it the lock.
+    if (m_sys.Close(fd) != 0 && errno != EINTR)
+        CFileException::ThrowOsError(errno, std::string());
+}
+
+void CFile::Refuse(CFileException::Cause cause, int osError, const std::string& path)
+{
+    Abort();
+    throw CFileException(cause, osError, path);
+}
+
+void CFile::Abort() noexcept
+{
+    if (m_fd >= 0) {
+        m_sys.Close(m_fd);
+        m_fd = -1;
+    }
+}

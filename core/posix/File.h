@@ -1,0 +1,67 @@
+#pragma once
+
+#include "SysCalls.h"
+#include "core/FileException.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// An existing regular file, open for reading and writing and held
+// exclusively for as long as the object has it open. Every failed step
+// raises CFileException; the file name it carries depends on the step:
+// the path as given for opening, the file's full path for reading, writing
+// and flushing, none for moving, setting the length and closing.
+// Destroying the object closes the file if it is still open, quietly.
+class CFile
+{
+public:
+    enum SeekPosition { begin, end };
+
+    explicit CFile(const SysCalls& sys = SystemCalls());
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Follows symbolic links. Refuses (access denied, path) anything but a
+    // regular file without opening it for writing and without blocking.
+    // Holds the file exclusively: a write lease, granted only while nothing
+    // else has the file open (where the system gives leases on it), an flock
+    // and a record lock over the whole file. Refuses (sharing violation,
+    // path) a file that something else has open or locked, and (locking
+    // violation, path) one the system cannot lock at all. Returns the file's
+    // length, measured under the locks. Closing lets go of all three.
+    std::uint64_t Open(const std::string& path);
+
+    // Moves the position that the next read or write starts at; the end is
+    // the length measured at the open, as far as our own writes and
+    // SetLength have moved it since. A place before the start, or past the
+    // largest offset, is a seek failure with no file name and no system error.
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from);
+    // Reads up to count bytes at the position and moves past them; fewer only
+    // at the end of the file.
+    std::size_t Read(void* buffer, std::size_t count);
+    // Writes count bytes at the position and moves past them; fewer is a
+    // "disk full" error (-1).
+    void Write(const void* buffer, std::size_t count);
+    // Waits until the data written so far is on the disk.
+    void Flush();
+    void SetLength(std::uint64_t length);
+    // SetLength for cleaning up after a failure: reports nothing.
+    void TrySetLength(std::uint64_t length) noexcept;
+    void Close();
+
+    // The file's full path: the path it was opened with, made absolute.
+    std::string GetFilePath() const;
+
+private:
+    // Closes the file (releasing all it holds) and raises the error.
+    [[noreturn]] void Refuse(CFileException::Cause cause, int osError, const std::string& path);
+    void Abort() noexcept;
+
+    const SysCalls& m_sys;
+    int m_fd = -1;
+    std::string m_path;
+    std::uint64_t m_position = 0;
+    std::uint64_t m_length = 0;
+};

@@ -1,0 +1,34 @@
+#include "SysCalls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+// clang-format off
+int SysCalls::Stat(const char* path, struct stat* st) const { return ::stat(path, st); }
+int SysCalls::Open(const char* path, int flags) const { return ::open(path, flags); }
+int SysCalls::Fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
+int SysCalls::SetLease(int fd, int type) const { return ::fcntl(fd, F_SETLEASE, type); }
+int SysCalls::Flock(int fd, int operation) const { return ::flock(fd, operation); }
+ssize_t SysCalls::Pread(int fd, void* buffer, std::size_t count, off_t offset) const { return ::pread(fd, buffer, count, offset); }
+ssize_t SysCalls::Pwrite(int fd, const void* buffer, std::size_t count, off_t offset) const { return ::pwrite(fd, buffer, count, offset); }
+int SysCalls::Fdatasync(int fd) const { return ::fdatasync(fd); }
+int SysCalls::Ftruncate(int fd, off_t length) const { return ::ftruncate(fd, length); }
+int SysCalls::Close(int fd) const { return ::close(fd); }
+// clang-format on
+
+int SysCalls::RecordLock(int fd, int type) const
+{
+    struct flock whole = {};
+    whole.l_type = static_cast<short>(type);
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0; // to the end, wherever it comes to be
+    return ::fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+const SysCalls& SystemCalls()
+{
+    static const SysCalls calls;
+    return calls;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "SysCalls.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// An existing regular file, open for reading and writing without sharing:
+// while the object has it open, no other handle can be open on the file,
+// and the open fails (sharing violation) while any other handle is. Every
+// failed step raises CFileException; the file name it carries depends on
+// the step: the path as given for opening, the file's full path for
+// reading, writing and flushing, none for moving, setting the length and
+// closing. Destroying the object closes the file if it is still open,
+// quietly.
+class CFile
+{
+public:
+    enum SeekPosition { begin, end };
+
+    explicit CFile(const SysCalls& sys = SystemCalls());
+    ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // path is UTF-8; it is opened in its long-path form, so that neither
+    // its length nor its characters matter. Refuses (access denied, path)
+    // a folder or a device without opening it. Returns the file's length,
+    // measured through the open handle.
+    std::uint64_t Open(const std::string& path);
+
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from);
+    // Reads up to count bytes at the position; fewer only at the end of the file.
+    std::size_t Read(void* buffer, std::size_t count);
+    // Writes count bytes at the position; fewer is a "disk full" error (-1).
+    void Write(const void* buffer, std::size_t count);
+    // Waits until the data written so far is on the disk.
+    void Flush();
+    void SetLength(std::uint64_t length);
+    // SetLength for cleaning up after a failure: reports nothing.
+    void TrySetLength(std::uint64_t length) noexcept;
+    void Close();
+
+    // The file's full path (UTF-8), as GetFullPathNameW made it of the path
+    // it was opened with.
+    std::string GetFilePath() const;
+
+private:
+    void Abort() noexcept;
+
+    const SysCalls& m_sys;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    std::wstring m_fullPath;
+};

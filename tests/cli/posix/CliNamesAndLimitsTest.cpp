@@ -1,0 +1,85 @@
+// What the real quorvel-cli does with names and limits that only a POSIX
+// system gives it: control characters in file names, a file-size limit.
+#include "CliRunFixture.h"
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/Arguments.h"
+#include "cli/KeyText.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+
+using namespace clitest;
+using namespace cli;
+
+namespace {
+
+TEST_F(CliRun, NamesThatCouldFakeALineOrDriveTheTerminalAreEscaped)
+{
+    Write("key", kKey + "\n");
+    const std::string fake = "gone: x was not found.\nquorvel-cli: other";
+    const std::string escape = "\x1B]0;owned\x07\x1B[2Jclip";
+    const std::string badUtf8 = "caf\xE9.mp4"; // Latin-1, not UTF-8
+    const std::string plain = "caf\xC3\xA9 (1).mp4";
+    Write(escape, Locked(kContent, kOtherKey));
+    Write(badUtf8, kContent);
+    Write(plain, kContent);
+
+    const Outcome locked = Run({"encrypt", "-v", "-k", "key", fake, badUtf8, plain});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.out, "encrypted $'caf\\351.mp4'\nencrypted " + plain + "\n");
+    const std::string shownFake = "$'gone: x was not found.\\nquorvel-cli: other'";
+    EXPECT_EQ(locked.err, "quorvel-cli: " + shownFake + ": " + shownFake + " was not found.\n");
+
+    const Outcome refused = Run({"decrypt", "-k", "key", escape});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "quorvel-cli: $'\\033]0;owned\\a\\033[2Jclip': Invalid key\n");
+    EXPECT_EQ(Read(escape), Locked(kContent, kOtherKey));
+
+    const Outcome usage = Run({"decrypt", "-k", "no\rkey", "movie"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err, "quorvel-cli: cannot read key file $'no\\rkey': No such file or directory\n");
+
+    for (const Outcome* outcome : {&locked, &refused, &usage})
+        for (const char byte : outcome->out + outcome->err)
+            EXPECT_TRUE(byte == '\n' || static_cast<unsigned char>(byte) >= 0x20) << int(byte);
+}
+
+TEST_F(CliRun, FileSizeLimitFailsThatFileAndTheBatchGoesOn)
+{
+    // Under ulimit -f, the append past the limit is reported as a full disk
+    // (not SIGXFSZ, which would end the whole run) and the next file is done.
+    constexpr rlim_t kLimit = 4096;
+    Write("key", kKey + "\n");
+    const std::string big = Pattern(kLimit);
+    Write("big", big);
+    Write("small", kContent);
+    const Outcome outcome =
+        RunBuiltCli({"encrypt", "-v", "-k", "key", "big", "small"}, m_dir.Path(), std::nullopt, [] {
+            const rlimit limit = {kLimit, kLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "encrypted small\n");
+    EXPECT_EQ(outcome.err, "quorvel-cli: big: Disk full while accessing big.\n");
+    EXPECT_EQ(Read("big"), big);
+    EXPECT_EQ(Read("small"), Locked(kContent, kKey));
+}
+
+TEST(ReadKeyLine, EndlessInputIsRefusedAtOnce)
+{
+    const int fd = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::optional<KeyText> key = ReadKeyLine(fd);
+    close(fd);
+    ASSERT_TRUE(key);
+    EXPECT_GT(key->length, kMaxKeyLineLength);
+    EXPECT_EQ(KeyProblem(Command::decrypt, *key), "the key file's first line is too long");
+}
+
+} // namespace

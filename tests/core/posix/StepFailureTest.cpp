@@ -1,0 +1,693 @@
+// Every step of Encrypt and Decrypt failing in turn, through the fault
+// seam around the real system calls: the error's cause, system error and
+// file name, the state the file is left in, and that the file was closed.
+// Also the order of the flushes and the handle everything goes through.
+//
+// The system calls of each operation are asserted once, whole and in order
+// (the golden sequences), and each failing step is named by its place there:
+// a call added to an operation fails the golden test loudly, instead of
+// quietly moving the failure rows onto other steps.
+
+#include "Caught.h"
+#include "ChildProcess.h"
+#include "FaultySysCalls.h"
+#include "TestFiles.h"
+
+#include "File.h"
+#include "core/FileLock.h"
+#include "core/KeyBlock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Call = FaultySysCalls::Call;
+
+struct GoldenStep {
+    std::string_view name;
+    Call call;
+};
+
+using Golden = std::span<const GoldenStep>;
+
+// Encrypt, when every step succeeds.
+// clang-format off
+constexpr GoldenStep kEncryptSequence[] = {
+    {"look", Call::Stat}, // what the path is, before anything is opened
+    {"open", Call::Open},
+    {"lease", Call::Lease}, // granted only while nothing else has the file open
+    {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
+    {"measure", Call::Fstat}, // what was opened, and its length
+    {"read header", Call::Pread},
+    {"append header", Call::Pwrite},
+    {"flush header", Call::Fdatasync},
+    {"write key block", Call::Pwrite},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Encrypt of an empty file: the key block in one write, so that the file is
+// only ever empty or locked.
+// clang-format off
+constexpr GoldenStep kEmptyEncryptSequence[] = {
+    {"look", Call::Stat},
+    {"open", Call::Open},
+    {"lease", Call::Lease},
+    {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
+    {"measure", Call::Fstat},
+    {"read header", Call::Pread},
+    {"write key block", Call::Pwrite},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Decrypt with the key the file was locked with.
+// clang-format off
+constexpr GoldenStep kDecryptSequence[] = {
+    {"look", Call::Stat},
+    {"open", Call::Open},
+    {"lease", Call::Lease},
+    {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
+    {"measure", Call::Fstat},
+    {"read stored key", Call::Pread},
+    {"read saved header", Call::Pread},
+    {"write restored start", Call::Pwrite},
+    {"flush", Call::Fdatasync},
+    {"cut saved header", Call::Ftruncate},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// Decrypt with a key that does not match: nothing is written.
+// clang-format off
+constexpr GoldenStep kWrongKeySequence[] = {
+    {"look", Call::Stat},
+    {"open", Call::Open},
+    {"lease", Call::Lease},
+    {"lock", Call::Flock},
+    {"record lock", Call::RecordLock},
+    {"measure", Call::Fstat},
+    {"read stored key", Call::Pread},
+    {"close", Call::Close},
+};
+// clang-format on
+
+// The place of a named step in a golden sequence. A name that is not there
+// stops the build.
+template <std::size_t N>
+consteval std::size_t Place(const GoldenStep (&sequence)[N], std::string_view name)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (sequence[i].name == name)
+            return i;
+    throw "no step of that name";
+}
+
+std::vector<Call> CallsOf(Golden sequence)
+{
+    std::vector<Call> calls;
+    for (const GoldenStep& step : sequence)
+        calls.push_back(step.call);
+    return calls;
+}
+
+const std::string kKey = "Tr4in 9!";
+const std::string kPlain = "ORIGINAL"
+                           "-the-middle-part-";
+
+struct GoldenCase {
+    const char* name;
+    bool encrypt;
+    std::string content;
+    std::string key;
+    int reports;
+    Golden sequence;
+};
+
+TEST(GoldenSequence, EachOperationMakesExactlyTheseCalls)
+{
+    const GoldenCase cases[] = {
+        {"Encrypt", true, kPlain, kKey, 0, kEncryptSequence},
+        {"EncryptAnEmptyFile", true, "", kKey, 0, kEmptyEncryptSequence},
+        {"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kDecryptSequence},
+        {"DecryptWithAWrongKey", false, Locked(kPlain, kKey), "wrongKey", 1, kWrongKeySequence},
+    };
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "clip.mkv";
+        WriteFile(path, c.content);
+        FaultySysCalls sys;
+        int reports = 0;
+        const auto error = CaughtFileError([&] {
+            if (c.encrypt)
+                EncryptFile(path, c.key, sys);
+            else if (DecryptFile(path, c.key, sys) == DecryptResult::invalidKey)
+                ++reports;
+        });
+        EXPECT_FALSE(error.has_value()) << error->what();
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(sys.Calls(), CallsOf(c.sequence));
+    }
+}
+
+constexpr int kShort = 0; // errno column of a short-write row
+
+enum class Name { Given, Full, None };
+
+// What the file holds after the failure.
+enum class State {
+    Plain,              // untouched plain file
+    HeaderAppended,     // plain file + saved header
+    PartHeaderAppended, // plain file + the first 3 bytes of the saved header
+    PartKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
+    Locked,             // completely locked
+    LockedUntouched,    // locked file as it was before Decrypt
+    PartRestored,       // first 3 bytes restored over the key block, length kept
+    RestoredUncut,      // first 8 bytes restored, saved header still at the end
+    Restored,           // completely unlocked
+};
+
+struct StepFailure {
+    const char* name;
+    std::size_t step; // its place in the operation's golden sequence
+    int error;        // kShort: the write writes 3 bytes
+    CFileException::Cause cause;
+    Name fileName;
+    State state;
+    // The calls after the failed one, which clean up.
+    std::vector<Call> cleanUp;
+    // The first of them fails too (EIO).
+    bool cleanUpFails = false;
+};
+
+void PrintTo(const StepFailure& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+std::string Expected(State state)
+{
+    const std::string locked = Locked(kPlain, kKey);
+    const std::string tail = kPlain.substr(8);
+    switch (state) {
+    case State::Plain:
+        return kPlain;
+    case State::HeaderAppended:
+        return kPlain + kPlain.substr(0, 8);
+    case State::PartHeaderAppended:
+        return kPlain + kPlain.substr(0, 3);
+    case State::PartKeyWritten:
+        return kKey.substr(0, 3) + kPlain.substr(3) + kPlain.substr(0, 8);
+    case State::Locked:
+    case State::LockedUntouched:
+        return locked;
+    case State::PartRestored:
+        return kPlain.substr(0, 3) + locked.substr(3);
+    case State::RestoredUncut:
+        return kPlain + kPlain.substr(0, 8);
+    case State::Restored:
+        return kPlain;
+    }
+    return {};
+}
+
+class StepFailureFixture : public testing::TestWithParam<StepFailure>
+{
+protected:
+    // Given in a roundabout form, so that it differs from the full path.
+    std::string GivenPath() const { return dir.Path() + "/sub/../clip.mkv"; }
+    std::string FullPath() const { return dir.Path() + "/clip.mkv"; }
+
+    void Prepare(const std::string& content, Golden golden)
+    {
+        std::filesystem::create_directory(dir / "sub");
+        WriteFile(FullPath(), content);
+        const StepFailure& row = GetParam();
+        ASSERT_LT(row.step, golden.size());
+        if (row.error == kShort) {
+            ASSERT_EQ(golden[row.step].call, Call::Pwrite) << "only a write can be short";
+            sys.ShortWriteAt(row.step, 3);
+        } else {
+            sys.FailAt(row.step, row.error);
+        }
+        if (row.cleanUpFails)
+            sys.FailAt(row.step + 1, EIO);
+    }
+
+    void Check(const std::optional<CFileException>& error, Golden golden) const
+    {
+        const StepFailure& row = GetParam();
+        ASSERT_TRUE(error.has_value()) << "the failure was not reported";
+        EXPECT_EQ(error->m_cause, row.cause);
+        EXPECT_EQ(error->m_lOsError, row.error == kShort ? -1 : row.error);
+        const std::string name = row.fileName == Name::Given ? GivenPath()
+            : row.fileName == Name::Full                     ? FullPath()
+                                                             : std::string();
+        EXPECT_EQ(error->m_strFileName, name);
+        EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
+        EXPECT_TRUE(sys.OpenDescriptors().empty()) << "the file was left open";
+        EXPECT_EQ(TryToHoldExclusively(FullPath()), "") << "a lease or lock was left behind";
+        const Call failed = golden[row.step].call;
+        EXPECT_EQ(sys.Count(Call::Close), sys.Count(Call::Open) - (failed == Call::Open));
+
+        // The calls up to the failed step, then the clean-up, and nothing else.
+        std::vector<Call> calls = CallsOf(golden.first(row.step + 1));
+        calls.insert(calls.end(), row.cleanUp.begin(), row.cleanUp.end());
+        EXPECT_EQ(sys.Calls(), calls) << "failing at \"" << golden[row.step].name << '"';
+    }
+
+    TempDir dir;
+    FaultySysCalls sys;
+};
+
+std::string RowName(const testing::TestParamInfo<StepFailure>& info)
+{
+    return info.param.name;
+}
+
+// What follows a failed call: nothing when no file is open; closing it; or,
+// when Encrypt fails before the key block is written, first giving the file
+// its old length back.
+const std::vector<Call> kNoCleanUp = {};
+const std::vector<Call> kClose = {Call::Close};
+const std::vector<Call> kUndoAndClose = {Call::Ftruncate, Call::Close};
+
+const StepFailure kEncryptFailures[] = {
+    {"LookFails", Place(kEncryptSequence, "look"), ENOENT, CFileException::fileNotFound, Name::Given,
+     State::Plain, kNoCleanUp},
+    {"OpenDenied", Place(kEncryptSequence, "open"), EACCES, CFileException::accessDenied, Name::Given,
+     State::Plain, kNoCleanUp},
+    {"OpenTooManyFiles", Place(kEncryptSequence, "open"), EMFILE, CFileException::tooManyOpenFiles,
+     Name::Given, State::Plain, kNoCleanUp},
+    {"LeaseRefusedFileOpenElsewhere", Place(kEncryptSequence, "lease"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"LeaseRefusedBusy", Place(kEncryptSequence, "lease"), EBUSY, CFileException::sharingViolation,
+     Name::Given, State::Plain, kClose},
+    {"LeaseNoLocksLeft", Place(kEncryptSequence, "lease"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::Plain, kClose},
+    {"LockHeldElsewhere", Place(kEncryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
+     Name::Given, State::Plain, kClose},
+    {"LockNoLockService", Place(kEncryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::Plain, kClose},
+    {"LockNotSupported", Place(kEncryptSequence, "lock"), EOPNOTSUPP, CFileException::lockViolation,
+     Name::Given, State::Plain, kClose},
+    {"RecordLockHeldElsewhere", Place(kEncryptSequence, "record lock"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"RecordLockHeldElsewhereSaidAsDenied", Place(kEncryptSequence, "record lock"), EACCES,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"RecordLockNoLockService", Place(kEncryptSequence, "record lock"), ENOLCK, CFileException::lockViolation,
+     Name::Given, State::Plain, kClose},
+    {"RecordLockNotSupported", Place(kEncryptSequence, "record lock"), EOPNOTSUPP,
+     CFileException::lockViolation, Name::Given, State::Plain, kClose},
+    {"CheckOfOpenedFileFails", Place(kEncryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
+     State::Plain, kClose},
+    {"HeaderReadFails", Place(kEncryptSequence, "read header"), EIO, CFileException::hardIO, Name::Full,
+     State::Plain, kClose},
+    {"AppendFailsDiskFull", Place(kEncryptSequence, "append header"), ENOSPC, CFileException::diskFull,
+     Name::Full, State::Plain, kUndoAndClose},
+    {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::Full,
+     State::Plain, kUndoAndClose},
+    {"AppendIsShortAndUndoFails", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull,
+     Name::Full, State::PartHeaderAppended, kUndoAndClose, true},
+    {"FlushFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO, Name::Full,
+     State::Plain, kUndoAndClose},
+    {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO,
+     Name::Full, State::HeaderAppended, kUndoAndClose, true},
+    {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), EIO, CFileException::hardIO,
+     Name::Full, State::HeaderAppended, kClose},
+    {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
+     Name::Full, State::PartKeyWritten, kClose},
+    // The descriptor is gone whatever close says: nothing is left to clean up.
+    {"CloseFails", Place(kEncryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Locked,
+     kNoCleanUp},
+};
+
+class EncryptStepFails : public StepFailureFixture
+{};
+
+TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
+{
+    Prepare(kPlain, kEncryptSequence);
+    Check(CaughtFileError([&] { EncryptFile(GivenPath(), kKey, sys); }), kEncryptSequence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
+
+const StepFailure kDecryptFailures[] = {
+    {"LookFails", Place(kDecryptSequence, "look"), ENOENT, CFileException::fileNotFound, Name::Given,
+     State::LockedUntouched, kNoCleanUp},
+    {"OpenDenied", Place(kDecryptSequence, "open"), EROFS, CFileException::accessDenied, Name::Given,
+     State::LockedUntouched, kNoCleanUp},
+    {"LeaseRefusedFileOpenElsewhere", Place(kDecryptSequence, "lease"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
+    {"LockHeldElsewhere", Place(kDecryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
+     Name::Given, State::LockedUntouched, kClose},
+    {"LockNoLockService", Place(kDecryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::Given,
+     State::LockedUntouched, kClose},
+    {"RecordLockHeldElsewhere", Place(kDecryptSequence, "record lock"), EAGAIN,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
+    {"RecordLockNotSupported", Place(kDecryptSequence, "record lock"), EOPNOTSUPP,
+     CFileException::lockViolation, Name::Given, State::LockedUntouched, kClose},
+    {"CheckOfOpenedFileFails", Place(kDecryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
+     State::LockedUntouched, kClose},
+    {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), EIO, CFileException::hardIO,
+     Name::Full, State::LockedUntouched, kClose},
+    {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO, Name::Full,
+     State::LockedUntouched, kClose},
+    {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ENOSPC, CFileException::diskFull,
+     Name::Full, State::LockedUntouched, kClose},
+    {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
+     Name::Full, State::PartRestored, kClose},
+    {"FlushFails", Place(kDecryptSequence, "flush"), EIO, CFileException::hardIO, Name::Full,
+     State::RestoredUncut, kClose},
+    {"ShorteningFails", Place(kDecryptSequence, "cut saved header"), EIO, CFileException::hardIO, Name::None,
+     State::RestoredUncut, kClose},
+    {"ShorteningDenied", Place(kDecryptSequence, "cut saved header"), EPERM, CFileException::accessDenied,
+     Name::None, State::RestoredUncut, kClose},
+    {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Restored,
+     kNoCleanUp},
+};
+
+class DecryptStepFails : public StepFailureFixture
+{};
+
+TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
+{
+    Prepare(Locked(kPlain, kKey), kDecryptSequence);
+    int reports = 0;
+    Check(CaughtFileError([&] {
+              if (DecryptFile(GivenPath(), kKey, sys) == DecryptResult::invalidKey)
+                  ++reports;
+          }),
+          kDecryptSequence);
+    EXPECT_EQ(reports, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
+
+// Where the system gives no lease (EINVAL: the filesystem has none; EACCES:
+// someone else's file and no capability to lease it), both operations go on
+// under the two locks, with the same calls as ever.
+TEST(NoLease, OperationsGoOnUnderTheTwoLocks)
+{
+    for (const int error : {EINVAL, EACCES}) {
+        SCOPED_TRACE(error);
+        TempDir dir;
+        const std::string path = dir / "clip.mkv";
+        WriteFile(path, kPlain);
+
+        FaultySysCalls encryptSys;
+        encryptSys.FailAt(Place(kEncryptSequence, "lease"), error);
+        const auto encryptError = CaughtFileError([&] { EncryptFile(path, kKey, encryptSys); });
+        EXPECT_FALSE(encryptError.has_value()) << encryptError->what();
+        EXPECT_EQ(encryptSys.Calls(), CallsOf(kEncryptSequence));
+        EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+
+        FaultySysCalls decryptSys;
+        decryptSys.FailAt(Place(kDecryptSequence, "lease"), error);
+        int reports = 0;
+        const auto decryptError = CaughtFileError([&] {
+            if (DecryptFile(path, kKey, decryptSys) == DecryptResult::invalidKey)
+                ++reports;
+        });
+        EXPECT_FALSE(decryptError.has_value()) << decryptError->what();
+        EXPECT_EQ(reports, 0);
+        EXPECT_EQ(decryptSys.Calls(), CallsOf(kDecryptSequence));
+        EXPECT_EQ(ReadFile(path), kPlain);
+        EXPECT_TRUE(encryptSys.OpenDescriptors().empty() && decryptSys.OpenDescriptors().empty());
+    }
+}
+
+TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
+{
+    TempDir dir;
+    const std::string path = dir / "empty.mkv";
+    WriteFile(path, "");
+    FaultySysCalls sys;
+    sys.ShortWriteAt(Place(kEmptyEncryptSequence, "write key block"), 3);
+    const auto error = CaughtFileError([&] { EncryptFile(path, kKey, sys); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->m_cause, CFileException::diskFull);
+    EXPECT_EQ(error->m_lOsError, -1);
+    EXPECT_EQ(error->m_strFileName, path);
+    EXPECT_EQ(ReadFile(path), "");
+    std::vector<Call> calls = CallsOf(kEmptyEncryptSequence);
+    calls.insert(calls.end() - 1, Call::Ftruncate);
+    EXPECT_EQ(sys.Calls(), calls);
+    EXPECT_TRUE(sys.OpenDescriptors().empty());
+}
+
+// An interrupted call is repeated, and the operation completes. A close is
+// not repeated: the descriptor is gone whatever close says.
+struct Interruption {
+    const char* name;
+    std::optional<std::size_t> encryptStep; // none: Encrypt makes no such call
+    std::size_t decryptStep;
+    bool repeated = true;
+};
+
+const Interruption kInterruptions[] = {
+    {"Open", Place(kEncryptSequence, "open"), Place(kDecryptSequence, "open")},
+    {"Flock", Place(kEncryptSequence, "lock"), Place(kDecryptSequence, "lock")},
+    {"RecordLock", Place(kEncryptSequence, "record lock"), Place(kDecryptSequence, "record lock")},
+    {"Read", Place(kEncryptSequence, "read header"), Place(kDecryptSequence, "read stored key")},
+    {"Write", Place(kEncryptSequence, "append header"), Place(kDecryptSequence, "write restored start")},
+    {"Fdatasync", Place(kEncryptSequence, "flush header"), Place(kDecryptSequence, "flush")},
+    {"Ftruncate", std::nullopt, Place(kDecryptSequence, "cut saved header")},
+    {"Close", Place(kEncryptSequence, "close"), Place(kDecryptSequence, "close"), false},
+};
+
+void PrintTo(const Interruption& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// The golden calls with the one at place made twice.
+std::vector<Call> WithRepeat(Golden golden, std::size_t place)
+{
+    std::vector<Call> calls = CallsOf(golden);
+    calls.insert(calls.begin() + static_cast<std::ptrdiff_t>(place), golden[place].call);
+    return calls;
+}
+
+class Interrupted : public testing::TestWithParam<Interruption>
+{};
+
+TEST_P(Interrupted, CallIsRepeatedAndBothOperationsComplete)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mkv";
+    WriteFile(path, kPlain);
+    const Interruption& row = GetParam();
+
+    FaultySysCalls encryptSys;
+    if (row.encryptStep)
+        encryptSys.FailAt(*row.encryptStep, EINTR);
+    EXPECT_FALSE(CaughtFileError([&] { EncryptFile(path, kKey, encryptSys); }).has_value());
+    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+    EXPECT_TRUE(encryptSys.OpenDescriptors().empty());
+    if (row.encryptStep) {
+        EXPECT_EQ(encryptSys.Calls(),
+                  row.repeated ? WithRepeat(kEncryptSequence, *row.encryptStep) : CallsOf(kEncryptSequence));
+    }
+
+    FaultySysCalls decryptSys;
+    decryptSys.FailAt(row.decryptStep, EINTR);
+    int reports = 0;
+    EXPECT_FALSE(CaughtFileError([&] {
+                     if (DecryptFile(path, kKey, decryptSys) == DecryptResult::invalidKey)
+                         ++reports;
+                 }).has_value());
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(ReadFile(path), kPlain);
+    EXPECT_TRUE(decryptSys.OpenDescriptors().empty());
+    EXPECT_EQ(decryptSys.Calls(),
+              row.repeated ? WithRepeat(kDecryptSequence, row.decryptStep) : CallsOf(kDecryptSequence));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, Interrupted, testing::ValuesIn(kInterruptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The order that keeps a file recoverable at every moment, seen through the
+// file's content at the moment of each flush and each overwrite, and one
+// handle doing all the reading and writing.
+class Ordering : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = dir / "clip.mkv";
+        sys.BeforeEachCall([this](Call call, int fd) {
+            if (call == Call::Fdatasync || call == Call::Ftruncate || call == Call::Pwrite)
+                snapshots.push_back({call, ContentThrough(fd)});
+        });
+    }
+
+    // The file's content, read through the operation's own descriptor: any
+    // other open of the file would wait until the operation lets it go.
+    static std::string ContentThrough(int fd)
+    {
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0)
+            return "(fstat failed)";
+        std::string content(static_cast<std::size_t>(st.st_size), '\0');
+        if (::pread(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()))
+            return "(pread failed)";
+        return content;
+    }
+
+    // Every call on a descriptor went to the one that was opened.
+    void ExpectOneHandle() const
+    {
+        ASSERT_EQ(sys.Count(Call::Open), 1);
+        int fd = -2;
+        for (const auto& event : sys.Events()) {
+            if (event.fd < 0)
+                continue;
+            if (fd == -2)
+                fd = event.fd;
+            EXPECT_EQ(event.fd, fd);
+        }
+    }
+
+    struct Snapshot {
+        Call call;
+        std::string content;
+    };
+
+    TempDir dir;
+    std::string path;
+    FaultySysCalls sys;
+    std::vector<Snapshot> snapshots;
+};
+
+TEST_F(Ordering, EncryptFlushesTheSavedHeaderBeforeOverwritingTheStart)
+{
+    WriteFile(path, kPlain);
+    EncryptFile(path, kKey, sys);
+
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_EQ(snapshots[0].call, Call::Pwrite);
+    EXPECT_EQ(snapshots[0].content, kPlain);
+    EXPECT_EQ(snapshots[1].call, Call::Fdatasync);
+    EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the append";
+    EXPECT_EQ(snapshots[2].call, Call::Pwrite);
+    EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
+    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+    // The header is read under the lock, not before it.
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
+    ExpectOneHandle();
+}
+
+TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
+{
+    WriteFile(path, Locked(kPlain, kKey));
+    EXPECT_EQ(DecryptFile(path, kKey, sys), DecryptResult::unlocked) << "the key matches";
+
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_EQ(snapshots[0].call, Call::Pwrite);
+    EXPECT_EQ(snapshots[0].content, Locked(kPlain, kKey));
+    EXPECT_EQ(snapshots[1].call, Call::Fdatasync);
+    EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the restore";
+    EXPECT_EQ(snapshots[2].call, Call::Ftruncate);
+    EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
+    EXPECT_EQ(ReadFile(path), kPlain);
+    // Length, stored key and saved header all come after the lock.
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Fstat, 1));
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
+    ExpectOneHandle();
+}
+
+TEST_F(Ordering, FileIsReleasedWhenTheKeyIsRefused)
+{
+    WriteFile(path, Locked(kPlain, kKey));
+    EXPECT_EQ(DecryptFile(path, "wrongKey", sys), DecryptResult::invalidKey);
+    // The caller reports the wrong key now and may wait on the user meanwhile.
+    EXPECT_TRUE(sys.OpenDescriptors().empty()) << "still open for the report";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked for the report";
+    ::close(fd);
+    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+    EXPECT_EQ(sys.Count(Call::Pwrite) + sys.Count(Call::Ftruncate) + sys.Count(Call::Fdatasync), 0);
+}
+
+TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
+{
+    WriteFile(path, Locked(kPlain, kKey));
+    sys.FailAt(Place(kWrongKeySequence, "close"), EIO);
+    int reports = 0;
+    const auto error = CaughtFileError([&] {
+        if (DecryptFile(path, "wrongKey", sys) == DecryptResult::invalidKey)
+            ++reports;
+    });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->m_cause, CFileException::hardIO);
+    EXPECT_EQ(error->m_strFileName, "");
+    EXPECT_EQ(reports, 0);
+    EXPECT_TRUE(sys.OpenDescriptors().empty());
+    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+    EXPECT_EQ(sys.Calls(), CallsOf(kWrongKeySequence));
+}
+
+// Moving the position costs no system call: every read and write says
+// where it goes. A place before the start, or past the largest offset, is a
+// seek failure with no file name and no system error, and nothing is read
+// or written.
+TEST(Position, OutsideTheFileIsASeekFailureWithoutASystemCall)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mkv";
+    WriteFile(path, kPlain);
+    FaultySysCalls sys;
+    CFile file(sys);
+    ASSERT_EQ(file.Open(path), kPlain.size());
+
+    struct Where {
+        std::int64_t offset;
+        CFile::SeekPosition from;
+    };
+    for (const Where place :
+         {Where{-1, CFile::begin}, Where{-static_cast<std::int64_t>(kPlain.size()) - 1, CFile::end},
+          Where{std::numeric_limits<std::int64_t>::max(), CFile::end},
+          Where{std::numeric_limits<std::int64_t>::min(), CFile::begin}}) {
+        SCOPED_TRACE(place.offset);
+        const auto error = CaughtFileError([&] { file.Seek(place.offset, place.from); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->m_cause, CFileException::badSeek);
+        EXPECT_EQ(error->m_lOsError, -1);
+        EXPECT_EQ(error->m_strFileName, "");
+    }
+    EXPECT_EQ(file.Seek(-8, CFile::end), kPlain.size() - 8);
+    KeyBlock last{};
+    EXPECT_EQ(file.Read(last.data(), last.size()), last.size());
+    EXPECT_EQ(std::string(last.data(), last.size()), kPlain.substr(kPlain.size() - 8));
+    EXPECT_EQ(file.Seek(0, CFile::end), kPlain.size()) << "the read moved past the last byte";
+    file.Close();
+    EXPECT_EQ(sys.Calls(),
+              (std::vector<Call>{Call::Stat, Call::Open, Call::Lease, Call::Flock, Call::RecordLock,
+                                 Call::Fstat, Call::Pread, Call::Close}));
+    EXPECT_EQ(ReadFile(path), kPlain);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// Paths that are no file on a drive or a share, or that cannot name one,
+// are refused before anything is opened: folders, devices (CON, NUL, COM1,
+// "\\.\" paths), paths that are not UTF-8. Missing files and folders get
+// their own causes.
+
+#include "Caught.h"
+#include "FaultySysCalls.h"
+#include "TestFiles.h"
+#include "WinTestFiles.h"
+
+#include "core/FileLock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using Call = FaultySysCalls::Call;
+
+struct OddPath {
+    const char* name;
+    std::function<std::string(const TempDir&)> make;
+    CFileException::Cause cause;
+    int osError; // -1: refused by the file layer itself
+};
+
+void PrintTo(const OddPath& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+std::function<std::string(const TempDir&)> Fixed(std::string path)
+{
+    return [path](const TempDir&) { return path; };
+}
+
+const OddPath kOddPaths[] = {
+    {"Folder",
+     [](const TempDir& dir) {
+         MakeFolder(dir / "folder");
+         return dir / "folder";
+     },
+     CFileException::accessDenied, -1},
+    {"FolderWithTrailingSeparator",
+     [](const TempDir& dir) {
+         MakeFolder(dir / "folder");
+         return dir / "folder\\";
+     },
+     CFileException::accessDenied, -1},
+    {"Con", Fixed("CON"), CFileException::accessDenied, -1},
+    {"Nul", Fixed("NUL"), CFileException::accessDenied, -1},
+    {"Com1", Fixed("COM1"), CFileException::accessDenied, -1},
+    {"DeviceConsole", Fixed("\\\\.\\CON"), CFileException::accessDenied, -1},
+    {"DeviceVolume", Fixed("\\\\.\\C:"), CFileException::accessDenied, -1},
+    {"DeviceDisk", Fixed("\\\\.\\PhysicalDrive0"), CFileException::accessDenied, -1},
+    {"DevicePipe", Fixed("\\\\.\\pipe\\quorvel"), CFileException::accessDenied, -1},
+    {"DeviceFileOnDrive", Fixed("\\\\.\\C:\\windows\\win.ini"), CFileException::accessDenied, -1},
+    {"GlobalRoot", Fixed("\\\\?\\GLOBALROOT\\Device\\Null"), CFileException::accessDenied, -1},
+    {"LongFormVolume", Fixed("\\\\?\\C:"), CFileException::accessDenied, -1},
+    {"Missing", [](const TempDir& dir) { return dir / "missing.mp4"; }, CFileException::fileNotFound,
+     ERROR_FILE_NOT_FOUND},
+    {"MissingFolder", [](const TempDir& dir) { return dir / "none\\clip.mp4"; }, CFileException::badPath,
+     ERROR_PATH_NOT_FOUND},
+    {"NotUtf8", [](const TempDir& dir) { return dir / "clip\xFF.mp4"; }, CFileException::badPath, -1},
+    {"ZeroInside", [](const TempDir& dir) { return dir / std::string("clip\0.mp4", 9); },
+     CFileException::badPath, -1},
+    {"Empty", Fixed(""), CFileException::badPath, -1},
+};
+
+class NotAFile : public testing::TestWithParam<OddPath>
+{};
+
+TEST_P(NotAFile, IsRefusedWithoutBeingOpened)
+{
+    TempDir dir;
+    const OddPath& row = GetParam();
+    const std::string path = row.make(dir);
+
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
+        FaultySysCalls sys;
+        int reports = 0;
+        const auto error = CaughtFromOperation(encrypt, path, "abcdefgh", reports, sys);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->m_cause, row.cause);
+        EXPECT_EQ(error->m_lOsError, row.osError);
+        EXPECT_EQ(error->m_strFileName, path);
+        EXPECT_EQ(reports, 0);
+        const auto calls = sys.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Create), 0) << "opened";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NotAFile, testing::ValuesIn(kOddPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NotAFile, FolderSwappedInAfterTheLookIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mp4";
+    WriteFile(path, "0123456789ABCDEF");
+
+    FaultySysCalls sys;
+    sys.BeforeEachCall([&](Call call, std::size_t) {
+        if (call == Call::Create) {
+            ::DeleteFileW(LongPath(path).c_str());
+            MakeFolder(path);
+        }
+    });
+    int reports = 0;
+    const auto error = CaughtFromOperation(true, path, "abcdefgh", reports, sys);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->m_cause, CFileException::accessDenied);
+    EXPECT_EQ(error->m_strFileName, path);
+    EXPECT_TRUE(sys.OpenHandles().empty());
+    const auto calls = sys.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Write), 0);
+    EXPECT_TRUE(::GetFileAttributesW(LongPath(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// Other programs at work on the same files: a file that another program
+// has open, even one that shares everything as a player does, is refused
+// untouched; while the file is being changed, no other program can open
+// it; and two programs racing on the same files corrupt none.
+
+#include "Caught.h"
+#include "FaultySysCalls.h"
+#include "Processes.h"
+#include "TestFiles.h"
+
+#include "core/FileLock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kKey = "Race-Key";
+const std::string kPlain = "0123456789ABCDEFGHIJ";
+
+TEST(OtherProgram, FileAPlayerHasOpenIsRefusedUntouchedUntilItLetsGo)
+{
+    TempDir dir;
+    const std::string plainPath = dir / "plain.mp4";
+    const std::string lockedPath = dir / "locked.mp4";
+    WriteFile(plainPath, kPlain);
+    WriteFile(lockedPath, Locked(kPlain, kKey));
+
+    {
+        PlayerHoldingFile holdPlain(plainPath);
+        PlayerHoldingFile holdLocked(lockedPath);
+        ASSERT_TRUE(holdPlain.Holding()) << holdPlain.Said();
+        ASSERT_TRUE(holdLocked.Holding()) << holdLocked.Said();
+
+        int reports = 0;
+        for (const bool encrypt : {true, false}) {
+            SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
+            const std::string& path = encrypt ? plainPath : lockedPath;
+            const auto error = CaughtFromOperation(encrypt, path, kKey, reports);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->m_cause, CFileException::sharingViolation);
+            EXPECT_EQ(error->m_lOsError, ERROR_SHARING_VIOLATION);
+            EXPECT_EQ(error->m_strFileName, path);
+            EXPECT_EQ(error->GetErrorMessage(), "A sharing violation occurred while accessing " + path + ".");
+        }
+        EXPECT_EQ(reports, 0);
+        EXPECT_EQ(ReadFile(plainPath), kPlain);
+        EXPECT_EQ(ReadFile(lockedPath), Locked(kPlain, kKey));
+    }
+
+    int reports = 0;
+    EXPECT_FALSE(CaughtFromOperation(true, plainPath, kKey, reports).has_value());
+    EXPECT_EQ(ReadFile(plainPath), Locked(kPlain, kKey));
+    EXPECT_FALSE(CaughtFromOperation(false, lockedPath, kKey, reports).has_value());
+    EXPECT_EQ(ReadFile(lockedPath), kPlain);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST(OtherProgram, CannotOpenTheFileWhileItIsBeingChanged)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mp4";
+    WriteFile(path, kPlain);
+
+    // A player starts between the saved header and the key block.
+    FaultySysCalls sys;
+    std::string playerSaid;
+    sys.BeforeEachCall([&](FaultySysCalls::Call call, std::size_t) {
+        if (call == FaultySysCalls::Call::Flush) {
+            PlayerHoldingFile player(path);
+            playerSaid = player.Said();
+        }
+    });
+    int reports = 0;
+    EXPECT_FALSE(CaughtFromOperation(true, path, kKey, reports, sys).has_value());
+    EXPECT_EQ(playerSaid, "error " + std::to_string(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+}
+
+// Exit codes of quorvel-test-helper race.
+enum RaceExit { kRaceOk = 0 };
+
+TEST(OtherProgram, TwoProgramsRacingOnTheSameFilesCorruptNone)
+{
+    TempDir dir;
+    std::vector<std::string> args = {"race", "60", kKey};
+    std::vector<std::string> paths;
+    std::vector<std::string> originals;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(dir / ("clip" + std::to_string(i) + ".mp4"));
+        originals.push_back(Pattern(40 + 8 * static_cast<std::size_t>(i), static_cast<char>('A' + i)));
+        WriteFile(paths.back(), originals.back());
+        args.push_back(paths.back());
+    }
+
+    HelperProcess first(args);
+    HelperProcess second(args);
+    EXPECT_EQ(first.Finish(), kRaceOk);
+    EXPECT_EQ(second.Finish(), kRaceOk);
+
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(ReadFile(paths[i]), originals[i]) << paths[i];
+}
+
+} // namespace
