@@ -1,7 +1,8 @@
 # The Windows package: `cpack -G ZIP` in the windows build gives
-# Quorvel-<version>-win64.zip, a folder holding quorvel-cli.exe (and the
-# desktop program Quorvel.exe when it exists) beside the README. The
-# programs are linked statically and need no DLL beyond Windows' own.
+# Quorvel-<version>-win64.zip, a folder holding the desktop program
+# Quorvel.exe with its help page (help\quorvel.html) and quorvel-cli.exe
+# beside the README. The programs are linked statically and need no DLL
+# beyond Windows' own.
 
 install(FILES README.md DESTINATION .)
 
