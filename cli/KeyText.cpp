@@ -15,7 +15,7 @@ void KeyText::Append(char byte)
     hasZero = hasZero || byte == '\0';
 }
 
-std::optional<KeyText> ReadKeyLine(int fd, const volatile std::sig_atomic_t* askAgain)
+std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput)
 {
     KeyText key;
     bool lastWasCr = false;
@@ -25,7 +25,7 @@ std::optional<KeyText> ReadKeyLine(int fd, const volatile std::sig_atomic_t* ask
         // it ends no longer matters.
         if (key.length > kMaxKeyLineLength + (lastWasCr ? 1 : 0))
             return key;
-        if (askAgain && *askAgain) {
+        if (waitForInput && !waitForInput()) {
             errno = EINTR;
             return std::nullopt;
         }

@@ -3,8 +3,8 @@
 #include "cli/Arguments.h"
 #include "core/KeyBlock.h"
 
-#include <csignal>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,9 +31,11 @@ struct KeyText {
 // Reads up to and including the first "\n" (or to the end) from fd, but
 // stops once the line is longer than kMaxKeyLineLength: its length then
 // says so. Sets errno and returns nothing when a read fails. A read that a
-// signal interrupts is made again, unless askAgain is given and the signal
-// has set it: then returns nothing with errno EINTR.
-std::optional<KeyText> ReadKeyLine(int fd, const volatile std::sig_atomic_t* askAgain = nullptr);
+// signal interrupts is made again. When waitForInput is given, it is called
+// before each read and waits until fd has input; when it returns false
+// instead (the question must be asked again), so does ReadKeyLine, with
+// errno EINTR.
+std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput = {});
 
 // Why a key cannot be used for command, or nothing when it can: a line too
 // long, a zero byte, a length other than 8 for encrypt. Never quotes the key.

@@ -1,6 +1,7 @@
 #include "cli/posix/TerminalPrompt.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -137,6 +138,27 @@ int SetTerminal(int fd, int when, const termios& settings)
     return result;
 }
 
+// Waits until the terminal has a line for us; false when the program was
+// stopped and continued first, so the question must be asked again. The
+// stop and continue signals are held back from the check of the flag until
+// the wait has begun, so a stop between the two cannot go unnoticed.
+bool WaitForInputOrAskAgain()
+{
+    sigset_t stopAndContinue, previous;
+    sigemptyset(&stopAndContinue);
+    for (int signal : kStoppingSignals)
+        sigaddset(&stopAndContinue, signal);
+    sigaddset(&stopAndContinue, SIGCONT);
+    sigprocmask(SIG_BLOCK, &stopAndContinue, &previous);
+    pollfd tty = {g_ttyFd, POLLIN, 0};
+    while (!g_askAgain && ppoll(&tty, 1, nullptr, &previous) < 0 && errno == EINTR) {
+    }
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return !g_askAgain;
+}
+
 void WriteAll(int fd, std::string_view text)
 {
     while (!text.empty()) {
@@ -199,7 +221,7 @@ std::optional<KeyText> TerminalPrompt::Ask(std::string_view prompt)
         // again: what was typed before the stop is gone.
         g_askAgain = 0;
         WriteAll(m_fd, prompt);
-        answer = ReadKeyLine(m_fd, &g_askAgain);
+        answer = ReadKeyLine(m_fd, WaitForInputOrAskAgain);
     } while (!answer && errno == EINTR && g_askAgain);
     const int error = errno;
     // Echo is off, so the user's Enter did not move to the next line.
