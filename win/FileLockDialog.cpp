@@ -2,6 +2,7 @@
 
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
+#include "core/win/AnsiKey.h"
 #include "core/win/FilePath.h"
 #include "core/win/Utf16.h"
 #include "res/resource.h"
@@ -108,15 +109,18 @@ BOOL CFileLockDialog::OnInitDialog()
 
 std::string CFileLockDialog::ReadKey() const
 {
-    const std::string bytes = AnsiFromWide(WindowText(GetDlgItem(IDC_KEY)));
-    return std::string(KeyBytes(bytes));
+    // A key that the code page cannot hold is no key: empty, it matches no
+    // file (and Encrypt is disabled for it).
+    const std::optional<std::string> bytes = AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY)));
+    return bytes ? std::string(KeyBytes(*bytes)) : std::string();
 }
 
 void CFileLockDialog::OnChangeKey()
 {
-    // The rule looks at the length alone, in bytes of the ANSI code page.
-    const bool eight = AnsiFromWide(WindowText(GetDlgItem(IDC_KEY))).size() == kKeyLength;
-    EnableWindow(GetDlgItem(IDC_ENCRYPT), eight);
+    // The rule looks at the length, in bytes of the ANSI code page; a
+    // character that page lacks would lock the file under another key.
+    const std::optional<std::string> bytes = AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY)));
+    EnableWindow(GetDlgItem(IDC_ENCRYPT), bytes && bytes->size() == kKeyLength);
 }
 
 void CFileLockDialog::OnEncrypt()

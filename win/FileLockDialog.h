@@ -20,7 +20,8 @@ public:
     void RunBatch(const FileOperation& operation);
 
     // The key as the batch hands it on: the field's text in the system's ANSI
-    // code page, at most its first 8 bytes.
+    // code page, at most its first 8 bytes; empty when that page lacks one
+    // of its characters.
     std::string ReadKey() const;
 
     void OnEncrypt();

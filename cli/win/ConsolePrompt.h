@@ -45,8 +45,4 @@ private:
     DWORD m_savedMode = 0;
 };
 
-// The key's bytes in the system's ANSI code page, or nothing when a
-// character of it has no form there.
-std::optional<std::string> AnsiKeyBytes(std::wstring_view typed);
-
 } // namespace cli

@@ -69,10 +69,17 @@ TEST_F(FileLockDialogTest, EncryptIsEnabledExactlyAtEightBytes)
         const wchar_t* key;
         bool encrypt;
     } cases[] = {
-        {L"abcdefgh", true},      {L"abcdefg", false}, {L"abcdefghi", false}, {L"", false},
+        {L"abcdefgh", true},
+        {L"abcdefg", false},
+        {L"abcdefghi", false},
+        {L"", false},
         {L"        ", true},      // spaces count
         {L"\u00e4bcdefgh", true}, // one byte in the ANSI code page (1252 here)
         {L"\u00e4bcdefg", false},
+        // A character the code page lacks: no best fit ("a" for a with
+        // macron), no "?", so no file is locked under another key.
+        {L"\u0101bcdefgh", false},
+        {L"\u4e2dbcdefgh", false},
     };
     ASSERT_EQ(GetACP(), 1252u) << "the cases count bytes of code page 1252";
     for (const auto& c : cases) {
@@ -111,6 +118,7 @@ TEST_F(FileLockDialogTest, KeyIsTheFirstEightAnsiBytes)
         {L"abc", "abc"},
         {L"", ""},
         {L"\u00e4\u00f6\u00fc", "\xe4\xf6\xfc"}, // code page 1252
+        {L"\u0101bcdefgh", ""},                  // not in it: a key matching no file
     };
     for (const auto& c : cases) {
         SetKey(c.field);

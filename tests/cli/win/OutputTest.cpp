@@ -1,12 +1,8 @@
-// What only the Windows command line does: the key typed at the console
-// is taken in the system's ANSI code page, as the desktop program takes
-// it; the program writes Windows line ends; names in any script reach the
-// messages intact.
+// What only the Windows command line does: the program writes Windows line
+// ends; names in any script reach the messages intact.
 
 #include "CliTestSupport.h"
 #include "RawOutput.h"
-
-#include "cli/win/ConsolePrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +11,6 @@
 using namespace clitest;
 
 namespace {
-
-TEST(AnsiKeyBytes, TheKeyIsItsTextInTheAnsiCodePage)
-{
-    EXPECT_EQ(cli::AnsiKeyBytes(L"Key4Test"), "Key4Test");
-    EXPECT_EQ(cli::AnsiKeyBytes(L""), "");
-    if (::GetACP() != 1252)
-        GTEST_SKIP() << "the rest assumes code page 1252, this system's is " << ::GetACP();
-    EXPECT_EQ(cli::AnsiKeyBytes(L"T\u00E4stkey8"), "T\xE4stkey8");
-    EXPECT_EQ(cli::AnsiKeyBytes(L"\u20AC-price"), "\x80-price");
-    // No best fit: a character the code page lacks is refused, not guessed.
-    EXPECT_EQ(cli::AnsiKeyBytes(L"\u6620\u753B"), std::nullopt);
-    EXPECT_EQ(cli::AnsiKeyBytes(L"\u0100bc"), std::nullopt); // A with macron, not "A"
-}
 
 TEST(CliOutput, LinesEndWithCrLfAndNamesKeepTheirCharacters)
 {
