@@ -56,8 +56,9 @@ void CWinApp::InitApplication(HINSTANCE instance)
 
     const AppNames names = DeriveAppNames(Narrow(ExecutablePath(instance)), kWindowsFolderSeparators);
     m_pszExeName = Wide(names.exeName);
-    m_pszHelpFilePath = Wide(names.helpFilePath);
-    m_helpPage = Wide(names.folder + "help\\" + std::string(kHelpPageName));
+    // The help file is the page beside the program, not a .HLP file of the
+    // help engine that Windows no longer has.
+    m_pszHelpFilePath = Wide(names.folder + "help\\" + std::string(kHelpPageName));
 
     // The common controls 6 of the manifest draw the dialogs' controls.
     INITCOMMONCONTROLSEX controls{};
@@ -74,7 +75,7 @@ void CWinApp::OnHelp()
         dialog = m_pMainWnd;
     const std::string_view topic = dialog ? HelpTopicAnchor(dialog->GetTemplateId()) : std::string_view();
 
-    if (!m_helpLauncher || !m_helpLauncher(m_helpPage, topic))
+    if (!m_helpLauncher || !m_helpLauncher(m_pszHelpFilePath, topic))
         AfxMessageBox(DesktopMessages::kFailedToLaunchHelp);
 }
 

@@ -49,8 +49,7 @@ public:
 
     HINSTANCE m_hInstance = nullptr;
     std::wstring m_pszExeName;      // the executable's name: the caption of every box
-    std::wstring m_pszHelpFilePath; // the executable's path with ".HLP" for its extension
-    std::wstring m_helpPage;        // help\quorvel.html in the executable's folder
+    std::wstring m_pszHelpFilePath; // the help page: help\quorvel.html in the executable's folder
     CDialog* m_pMainWnd = nullptr;
 };
 

@@ -24,10 +24,8 @@ TEST(WinApp, NamesComeFromTheExecutable)
     const CWinApp* app = AfxGetApp();
     ASSERT_NE(app, nullptr);
     const std::wstring exe = ExecutablePath();
-    const std::wstring withoutExtension = exe.substr(0, exe.rfind(L'.'));
     EXPECT_EQ(app->m_pszExeName, L"win_tests");
-    EXPECT_EQ(app->m_pszHelpFilePath, withoutExtension + L".HLP");
-    EXPECT_EQ(app->m_helpPage, exe.substr(0, exe.rfind(L'\\') + 1) + L"help\\quorvel.html");
+    EXPECT_EQ(app->m_pszHelpFilePath, exe.substr(0, exe.rfind(L'\\') + 1) + L"help\\quorvel.html");
 }
 
 TEST(WinApp, CriticalErrorsAndMissingFilesShowNoSystemBox)

@@ -65,10 +65,7 @@ TEST_F(HelpTest, F1InTheMainDialogOpensItsTopic)
     PressF1InMainDialog(false);
     ASSERT_EQ(m_calls.size(), 1u);
     EXPECT_EQ(m_calls[0].topic, "main-dialog");
-    const std::wstring& page = m_calls[0].page;
-    const std::wstring exeFolder =
-        AfxGetApp()->m_pszHelpFilePath.substr(0, AfxGetApp()->m_pszHelpFilePath.rfind(L'\\') + 1);
-    EXPECT_EQ(page, exeFolder + L"help\\quorvel.html");
+    EXPECT_EQ(m_calls[0].page, AfxGetApp()->m_pszHelpFilePath);
     EXPECT_TRUE(m_boxes.empty());
 }
 
