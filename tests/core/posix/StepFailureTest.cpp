@@ -11,6 +11,7 @@
 #include "Caught.h"
 #include "ChildProcess.h"
 #include "FaultySysCalls.h"
+#include "GoldenSequence.h"
 #include "TestFiles.h"
 
 #include "File.h"
@@ -39,10 +40,7 @@ namespace {
 
 using Call = FaultySysCalls::Call;
 
-struct GoldenStep {
-    std::string_view name;
-    Call call;
-};
+using GoldenStep = GoldenStepOf<Call>;
 
 using Golden = std::span<const GoldenStep>;
 
@@ -110,25 +108,6 @@ constexpr GoldenStep kWrongKeySequence[] = {
     {"close", Call::Close},
 };
 // clang-format on
-
-// The place of a named step in a golden sequence. A name that is not there
-// stops the build.
-template <std::size_t N>
-consteval std::size_t Place(const GoldenStep (&sequence)[N], std::string_view name)
-{
-    for (std::size_t i = 0; i < N; ++i)
-        if (sequence[i].name == name)
-            return i;
-    throw "no step of that name";
-}
-
-std::vector<Call> CallsOf(Golden sequence)
-{
-    std::vector<Call> calls;
-    for (const GoldenStep& step : sequence)
-        calls.push_back(step.call);
-    return calls;
-}
 
 const std::string kKey = "Tr4in 9!";
 const std::string kPlain = "ORIGINAL"

@@ -7,6 +7,7 @@
 
 #include "Caught.h"
 #include "FaultySysCalls.h"
+#include "GoldenSequence.h"
 #include "TestFiles.h"
 #include "WinTestFiles.h"
 
@@ -26,10 +27,7 @@ namespace {
 
 using Call = FaultySysCalls::Call;
 
-struct GoldenStep {
-    std::string_view name;
-    Call call;
-};
+using GoldenStep = GoldenStepOf<Call>;
 
 using Golden = std::span<const GoldenStep>;
 
@@ -97,25 +95,6 @@ constexpr GoldenStep kWrongKeySequence[] = {
     {"close", Call::Close},
 };
 // clang-format on
-
-// The place of a named step in a golden sequence. A name that is not there
-// stops the build.
-template <std::size_t N>
-consteval std::size_t Place(const GoldenStep (&sequence)[N], std::string_view name)
-{
-    for (std::size_t i = 0; i < N; ++i)
-        if (sequence[i].name == name)
-            return i;
-    throw "no step of that name";
-}
-
-std::vector<Call> CallsOf(Golden sequence)
-{
-    std::vector<Call> calls;
-    for (const GoldenStep& step : sequence)
-        calls.push_back(step.call);
-    return calls;
-}
 
 const std::string kKey = "Tr4in 9!";
 const std::string kPlain = "ORIGINAL"
