@@ -95,6 +95,9 @@ int wmain(int argc, wchar_t** argv)
     app.m_pMainWnd = &dialog;
     if (!dialog.Create(nullptr))
         return 1;
+    // Its caption drawn active, as after start-up: without a window manager
+    // nothing activates it here.
+    SendMessageW(dialog.m_hWnd, WM_NCACTIVATE, TRUE, 0);
     Settle();
     bool ok = Shoot(dialog.m_hWnd, outDir + L"\\main-dialog.bmp");
 
