@@ -12,19 +12,17 @@
 // shared, and on a disk every fdatasync waits for the other programs' writes.
 
 #include "bench/BenchFiles.h"
+#include "bench/Count.h"
 #include "bench/Floor.h"
 #include "bench/RunCli.h"
 #include "bench/Stats.h"
 #include "bench/Where.h"
+#include "bench/WorkFolder.h"
 #include "core/FileLock.h"
 #include "core/KeyBlock.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,12 +72,11 @@ Options ParseOptions(int argc, char** argv)
         if (i + 1 >= argc)
             Usage("option " + name + " needs a value");
         const std::string value = argv[++i];
-        auto count = [&]() {
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || n == 0 || n > 1000000)
+        const auto count = [&] {
+            const std::optional<unsigned> n = ParseCount(value);
+            if (!n)
                 Usage("option " + name + " needs a count from 1 to 1000000");
-            return static_cast<unsigned>(n);
+            return *n;
         };
         if (name == "--dir")
             options.dir = value;
@@ -100,30 +97,6 @@ Options ParseOptions(int argc, char** argv)
     }
     return options;
 }
-
-// A fresh folder, removed with everything in it when the benchmark ends.
-class WorkFolder
-{
-public:
-    explicit WorkFolder(const std::string& parent)
-    {
-        std::string pattern = parent + "/quorvel-bench-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a folder under " + parent + ": " + std::strerror(errno));
-        m_path = pattern;
-    }
-    ~WorkFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 std::string Machine()
 {
@@ -346,30 +319,6 @@ bool BySize(const Options& options, const std::string& dir)
     return met;
 }
 
-// Runs a program with args (args[0] its path), its output to /dev/null, and
-// waits for it.
-void RunProgram(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(error));
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(args[0] + " " + args[1] + " failed (status " + std::to_string(status) + ")");
-}
-
 // A batch of many small files through quorvel-cli, against the floor in
 // this process on the same files.
 bool Batch(const Options& options, const std::string& dir)
@@ -453,7 +402,7 @@ int main(int argc, char** argv)
 {
     const Options options = ParseOptions(argc, argv);
     try {
-        WorkFolder folder(options.dir);
+        WorkFolder folder(options.dir, "quorvel-bench");
         std::printf("quorvel-bench: lock + unlock with key \"%s\"\n", std::string(kKey).c_str());
         std::printf("machine: %s\n", Machine().c_str());
         std::printf("files in %s, on %s\n", folder.Path().c_str(), DescribeFilesystem(folder.Path()).c_str());

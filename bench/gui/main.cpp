@@ -11,7 +11,9 @@
 // folder under DIR (default /var/tmp), removed at the end.
 
 #include "app/FileLockApp.h"
+#include "bench/Count.h"
 #include "bench/Where.h"
+#include "bench/WorkFolder.h"
 #include "bench/gui/DesktopBatch.h"
 #include "bench/gui/StartUp.h"
 
@@ -55,11 +57,10 @@ Options ParseOptions(int argc, char** argv)
             Usage("option " + name + " needs a value");
         const std::string value = argv[++i];
         const auto count = [&] {
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || n == 0 || n > 1000000)
+            const std::optional<unsigned> n = ParseCount(value);
+            if (!n)
                 Usage("option " + name + " needs a count from 1 to 1000000");
-            return static_cast<unsigned>(n);
+            return *n;
         };
         if (name == "--dir")
             options.dir = value;
@@ -77,30 +78,6 @@ Options ParseOptions(int argc, char** argv)
     return options;
 }
 
-// A fresh folder, removed with everything in it at the end.
-class WorkFolder
-{
-public:
-    explicit WorkFolder(const std::string& parent)
-    {
-        std::string pattern = parent + "/quorvel-gui-bench-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a folder under " + parent);
-        m_path = pattern;
-    }
-    ~WorkFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,7 +90,7 @@ int main(int argc, char** argv)
     }
     const Options options = ParseOptions(argc, argv);
     try {
-        WorkFolder folder(options.dir);
+        WorkFolder folder(options.dir, "quorvel-gui-bench");
         const std::string self = std::filesystem::canonical("/proc/self/exe");
         std::printf("quorvel-gui-bench: files in %s, on %s\n", folder.Path().c_str(),
                     DescribeFilesystem(folder.Path()).c_str());
