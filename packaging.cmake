@@ -1,4 +1,4 @@
-# The installed files besides the two programs (their rules are in app/ and
+# The installed files besides the two programs (their rules are in desktop/qt/ and
 # cli/) are made in res/; here the Debian package is made from the same
 # install tree by `cpack -G DEB` (tools/check-package runs lintian on it).
 

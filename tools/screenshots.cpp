@@ -2,9 +2,9 @@
 // Qt's offscreen platform, as the program shows them with no settings, and
 // writes OUTDIR/main-dialog.png and OUTDIR/about-box.png.
 
-#include "app/FileLockApp.h"
-#include "ui/AboutBox.h"
-#include "ui/FileLockDialog.h"
+#include "desktop/qt/AboutBox.h"
+#include "desktop/qt/FileLockApp.h"
+#include "desktop/qt/FileLockDialog.h"
 
 #include <QDir>
 #include <QPixmap>

@@ -4,9 +4,9 @@
 // included, read back from the screen. tools/win-screenshots runs it under
 // wine with a display of its own and makes PNGs of the pictures.
 
-#include "win/AboutBox.h"
-#include "win/FileLockApp.h"
-#include "win/FileLockDialog.h"
+#include "desktop/win/AboutBox.h"
+#include "desktop/win/FileLockApp.h"
+#include "desktop/win/FileLockDialog.h"
 
 #include <windows.h>
 

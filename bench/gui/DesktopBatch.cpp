@@ -3,8 +3,8 @@
 #include "bench/BenchFiles.h"
 #include "bench/RunCli.h"
 #include "bench/Stats.h"
-#include "ui/BatchProgress.h"
-#include "ui/FileLockDialog.h"
+#include "desktop/qt/BatchProgress.h"
+#include "desktop/qt/FileLockDialog.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "bench/gui/StartUp.h"
 
-#include "app/FileLockApp.h"
 #include "bench/Stats.h"
+#include "desktop/qt/FileLockApp.h"
 
 #include <QApplication>
 #include <QDialog>

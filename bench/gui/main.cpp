@@ -10,12 +10,12 @@
 // QT_QPA_PLATFORM (offscreen, or xcb under Xvfb). The files live in a fresh
 // folder under DIR (default /var/tmp), removed at the end.
 
-#include "app/FileLockApp.h"
 #include "bench/Count.h"
 #include "bench/Where.h"
 #include "bench/WorkFolder.h"
 #include "bench/gui/DesktopBatch.h"
 #include "bench/gui/StartUp.h"
+#include "desktop/qt/FileLockApp.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,0 +1,78 @@
+#include "desktop/qt/BatchProgress.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+BatchProgressWindow::BatchProgressWindow(QWidget* owner, qsizetype fileCount)
+    : QDialog(owner)
+    , total(fileCount)
+{
+    setWindowTitle(QCoreApplication::applicationName());
+    setWindowModality(Qt::WindowModal);
+    setObjectName(QStringLiteral("batchProgress"));
+
+    label = new QLabel(this);
+    bar = new QProgressBar(this);
+    bar->setRange(0, kScale);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &BatchProgressWindow::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(bar);
+    layout->addWidget(buttons);
+    setMinimumWidth(300);
+    SetDone(0);
+}
+
+void BatchProgressWindow::SetDone(qsizetype done)
+{
+    label->setText(tr("%1 of %2 files done").arg(done).arg(total));
+    // In 64 bits: done * kScale cannot overflow for any list that fits in memory.
+    const auto scaled = total > 0 ? static_cast<qint64>(done) * kScale / total : 0;
+    bar->setValue(static_cast<int>(scaled));
+}
+
+void BatchProgressWindow::reject()
+{
+    // The batch notices between two files and then closes the window itself;
+    // hiding it now would unblock the main dialog while a file is being
+    // processed.
+    stopRequested = true;
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setEnabled(false);
+}
+
+BatchProgress::BatchProgress(QWidget* ownerWindow, qsizetype fileCount)
+    : owner(ownerWindow)
+    , total(fileCount)
+{
+    clock.start();
+}
+
+BatchProgress::~BatchProgress() = default;
+
+bool BatchProgress::Continue(qsizetype done)
+{
+    const qint64 now = clock.elapsed();
+    if (!window) {
+        if (now < kShowAfterMs)
+            return true;
+        window = std::make_unique<BatchProgressWindow>(owner, total);
+        window->show();
+    } else if (now - lastUpdateMs < kUpdateEveryMs) {
+        // Between updates a file costs no repaint and no turn of the event
+        // loop; a stop asked for is seen at the next update.
+        return !window->StopRequested();
+    }
+    lastUpdateMs = now;
+    window->SetDone(done);
+    // The window is modal: the events handled here reach it, and nothing else
+    // that takes input, so no second command can start meanwhile.
+    QCoreApplication::processEvents();
+    return !window->StopRequested();
+}

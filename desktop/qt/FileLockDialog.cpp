@@ -1,0 +1,232 @@
+#include "desktop/qt/FileLockDialog.h"
+
+#include "core/KeyBlock.h"
+#include "core/Messages.h"
+#include "desktop/qt/AboutBox.h"
+#include "desktop/qt/CoreText.h"
+#include "desktop/qt/FailureGuard.h"
+#include "desktop/qt/MessageBox.h"
+#include "desktop/qt/ProgramIcon.h"
+#include "desktop/qt/Settings.h"
+#include "res/resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+// The About entry's text (string 101); an empty text means no entry.
+const char* const kAboutMenuText = "&About Quorvel...";
+
+QPushButton* MakeButton(const char* text, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    // A push button with the focus takes the default role while it has it.
+    button->setAutoDefault(true);
+    return button;
+}
+
+// What a screen reader says of the dialog as a whole.
+const char* const kDescription =
+    "Locks the chosen files under an 8-character key (Encrypt) and unlocks them (Decrypt). "
+    "Locking is not encryption: the key stands in plain view at the start of each locked file.";
+
+// The field's style, with an asterisk for each character of a masked text.
+class AsteriskStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A masked field shows asterisks, not the style's bullets; otherwise it
+// looks as the application's style draws it. The field owns its style.
+void ShowAsterisks(QLineEdit* field)
+{
+    auto* style = new AsteriskStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(field);
+    field->setStyle(style);
+}
+
+void ReportInvalidKey()
+{
+    AfxMessageBox(FromCoreText(Messages::kInvalidKey), MB_OK);
+}
+
+} // namespace
+
+CFileLockDialog::CFileLockDialog(QWidget* parent)
+    : CDialog(IDD_MAIN, parent)
+{
+    setWindowTitle(QStringLiteral("Tarnwell"));
+    SetClientSize(245, 75);
+
+    // The controls in template order, which is also the tab order.
+    m_encrypt = MakeButton("Encrypt", this);
+    SetDlgCtrlID(m_encrypt, IDC_ENCRYPT);
+    PlaceControl(m_encrypt, 188, 7, 50, 14);
+    m_encrypt->setDefault(true);
+
+    QPushButton* exitButton = MakeButton("Exit", this);
+    SetDlgCtrlID(exitButton, IDCANCEL);
+    PlaceControl(exitButton, 188, 54, 50, 14);
+
+    m_editKey = new QLineEdit(this);
+    SetDlgCtrlID(m_editKey, IDC_KEY);
+    PlaceControl(m_editKey, 21, 36, 82, 13);
+    ShowAsterisks(m_editKey);
+    m_editKey->setEchoMode(QLineEdit::Password);
+    m_editKey->setMaxLength(std::numeric_limits<int>::max()); // no limit of ours
+
+    auto* label = new QLabel(QStringLiteral("Key (8 characters):"), this);
+    label->setTextFormat(Qt::PlainText);
+    PlaceControl(label, 22, 24, 82, 9);
+    // The label names the field: a screen reader announces the field by it.
+    label->setBuddy(m_editKey);
+
+    QPushButton* decrypt = MakeButton("Decrypt", this);
+    SetDlgCtrlID(decrypt, IDC_DECRYPT);
+    PlaceControl(decrypt, 188, 22, 50, 14);
+
+    QPushButton* help = MakeButton("Help", this);
+    SetDlgCtrlID(help, IDC_HELPBTN);
+    PlaceControl(help, 188, 38, 50, 14);
+
+    auto* group = new QGroupBox(QStringLiteral("Enter password as a key"), this);
+    PlaceControl(group, 7, 15, 130, 45);
+    // The frame is drawn over the label and the field; clicks go through it.
+    group->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    setTabOrder(m_encrypt, exitButton);
+    setTabOrder(exitButton, m_editKey);
+    setTabOrder(m_editKey, decrypt);
+    setTabOrder(decrypt, help);
+
+    // The message table.
+    connect(m_encrypt, &QPushButton::clicked, this, [this] { RunCommand([this] { OnEncrypt(); }); });
+    connect(decrypt, &QPushButton::clicked, this, [this] { RunCommand([this] { OnDecrypt(); }); });
+    connect(help, &QPushButton::clicked, this, [this] { RunCommand([this] { OnHelpButton(); }); });
+    connect(exitButton, &QPushButton::clicked, this, [this] { RunCommand([this] { reject(); }); });
+    connect(m_editKey, &QLineEdit::textChanged, this, [this] { RunCommand([this] { OnChangeKey(); }); });
+
+    setAccessibleDescription(QString::fromLatin1(kDescription));
+    FitUnitToTexts();
+    OnInitDialog();
+}
+
+bool CFileLockDialog::OnInitDialog()
+{
+    // Setting the text runs the key rule; make sure it runs when the text is
+    // the field's current one (empty) too.
+    const QString key = ReadDefaultKey();
+    if (key == m_editKey->text())
+        RunCommand([this] { OnChangeKey(); });
+    else
+        m_editKey->setText(key);
+
+    // The first enabled tab stop takes the focus.
+    QWidget* first = m_encrypt->isEnabled() ? static_cast<QWidget*>(m_encrypt) : GetDlgItem(IDCANCEL);
+    first->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool CFileLockDialog::event(QEvent* event)
+{
+    // The icon becomes the window's once the dialog has first been painted:
+    // reading all its sizes would hold the first paint back by several
+    // milliseconds, and the icon follows right after it.
+    if (event->type() == QEvent::Paint && !m_iconRequested) {
+        m_iconRequested = true;
+        QTimer::singleShot(0, this, [this] {
+            m_hIcon = LoadProgramIcon();
+            setWindowIcon(m_hIcon);
+        });
+    }
+    return CDialog::event(event);
+}
+
+std::string CFileLockDialog::ReadKey() const
+{
+    std::string bytes = ToCoreText(m_editKey->text()).substr(0, kKeyLength);
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+void CFileLockDialog::OnChangeKey()
+{
+    // The rule looks at the length alone, in bytes of the locale's encoding.
+    m_encrypt->setEnabled(ToCoreText(m_editKey->text()).size() == kKeyLength);
+}
+
+void CFileLockDialog::OnEncrypt()
+{
+    RunBatch(EncryptOperation());
+}
+
+void CFileLockDialog::OnDecrypt()
+{
+    RunBatch(DecryptOperation(ReportInvalidKey));
+}
+
+void CFileLockDialog::RunBatch(const FileOperation& operation)
+{
+    const QStringList paths = m_chooseFiles(this);
+    WalkFiles(this, paths, operation, [this] { return ReadKey(); });
+}
+
+void CFileLockDialog::OnHelpButton()
+{
+    CAboutBox about(this);
+    about.exec();
+}
+
+bool CFileLockDialog::OnSysCommand(unsigned id)
+{
+    if (!IsAboutCommand(id))
+        return false;
+    CAboutBox about(this);
+    about.exec();
+    return true;
+}
+
+void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The window menu of X11 and Wayland desktops takes no entries from the
+    // program: the About entry goes into the dialog's context menu instead,
+    // which is made when it is first asked for.
+    const QString aboutText = QString::fromLatin1(kAboutMenuText);
+    if (aboutText.isEmpty()) {
+        CDialog::contextMenuEvent(event);
+        return;
+    }
+    if (!m_contextMenu) {
+        m_contextMenu = new QMenu(this);
+        m_aboutAction = m_contextMenu->addAction(aboutText);
+    }
+    event->accept();
+    QAction* chosen = m_contextMenu->exec(event->globalPos());
+    if (chosen && chosen == m_aboutAction)
+        RunCommand([this] { OnSysCommand(IDM_ABOUT); }, CommandSource::Menu);
+}
+
+bool IsAboutCommand(unsigned id)
+{
+    return (id & 0xFFF0) == IDM_ABOUT;
+}

@@ -1,0 +1,21 @@
+#include "desktop/qt/Settings.h"
+
+#include "desktop/DefaultKey.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <filesystem>
+
+QString DefaultKeyFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Tarnwell/Quorvel.ini");
+}
+
+QString ReadDefaultKey()
+{
+    const std::filesystem::path file(QFile::encodeName(DefaultKeyFile()).toStdString());
+    // The file is UTF-8, whatever the locale.
+    return QString::fromStdString(ReadDefaultKeyFile(file));
+}

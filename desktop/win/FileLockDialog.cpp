@@ -1,0 +1,227 @@
+#include "desktop/win/FileLockDialog.h"
+
+#include "core/KeyBlock.h"
+#include "core/Messages.h"
+#include "core/win/AnsiKey.h"
+#include "core/win/FilePath.h"
+#include "core/win/Utf16.h"
+#include "desktop/win/AboutBox.h"
+#include "desktop/win/MessageBox.h"
+#include "desktop/win/Settings.h"
+#include "desktop/win/Text.h"
+#include "desktop/win/WinApp.h"
+#include "res/resource.h"
+
+#include <vector>
+
+namespace {
+
+HINSTANCE Instance()
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_hInstance : GetModuleHandleW(nullptr);
+}
+
+HICON LoadProgramIcon(int widthMetric, int heightMetric)
+{
+    return static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON,
+                                         GetSystemMetrics(widthMetric), GetSystemMetrics(heightMetric),
+                                         LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// Whether a path names an existing file or folder now, whatever its length.
+bool PathExists(const std::string& path)
+{
+    const std::optional<std::wstring> wide = Widen(path);
+    if (!wide)
+        return false;
+    std::wstring name = *wide;
+    const DWORD length = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+    if (length != 0) {
+        std::wstring full(length, L'\0');
+        full.resize(GetFullPathNameW(wide->c_str(), length, full.data(), nullptr));
+        name = LongPathForm(full).value_or(full);
+    }
+    return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void ReportInvalidKey()
+{
+    AfxMessageBox(Messages::kInvalidKey, MB_OK);
+}
+
+void RunAboutBox()
+{
+    CAboutBox about;
+    about.DoModal();
+}
+
+} // namespace
+
+CFileLockDialog::CFileLockDialog(HWND parent)
+    : CDialog(IDD_MAIN, parent)
+{
+    // Shared resource icons: the dialog never releases them.
+    m_hIcon = LoadProgramIcon(SM_CXICON, SM_CYICON);
+    m_hSmallIcon = LoadProgramIcon(SM_CXSMICON, SM_CYSMICON);
+}
+
+BOOL CFileLockDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    // The About entry at the end of the system menu.
+    if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
+        const wchar_t* text = nullptr;
+        const int length = LoadStringW(Instance(), IDS_ABOUT_MENU, reinterpret_cast<LPWSTR>(&text), 0);
+        if (length > 0) {
+            const std::wstring about(text, static_cast<std::size_t>(length));
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_STRING, IDM_ABOUT, about.c_str());
+        }
+    }
+
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
+
+    // Every character of the key shows as an asterisk (the controls' current
+    // look would show a dot).
+    const HWND key = GetDlgItem(IDC_KEY);
+    SendMessageW(key, EM_SETPASSWORDCHAR, L'*', 0);
+
+    // Setting the text runs the key rule (EN_CHANGE); make sure it runs when
+    // the text is the field's current one (empty) too.
+    const std::wstring defaultKey = ReadDefaultKey();
+    if (defaultKey.empty())
+        OnChangeKey();
+    SetWindowTextW(key, defaultKey.c_str());
+
+    // The first enabled tab stop takes the focus: Encrypt, else Exit.
+    return TRUE;
+}
+
+std::string CFileLockDialog::ReadKey() const
+{
+    // A key that the code page cannot hold is no key: empty, it matches no
+    // file (and Encrypt is disabled for it).
+    const std::optional<std::string> bytes = AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY)));
+    return bytes ? std::string(KeyBytes(*bytes)) : std::string();
+}
+
+void CFileLockDialog::OnChangeKey()
+{
+    // The rule looks at the length, in bytes of the ANSI code page; a
+    // character that page lacks would lock the file under another key.
+    const std::optional<std::string> bytes = AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY)));
+    EnableWindow(GetDlgItem(IDC_ENCRYPT), bytes && bytes->size() == kKeyLength);
+}
+
+void CFileLockDialog::OnEncrypt()
+{
+    RunBatch(EncryptOperation());
+}
+
+void CFileLockDialog::OnDecrypt()
+{
+    RunBatch(DecryptOperation(ReportInvalidKey));
+}
+
+void CFileLockDialog::RunBatch(const FileOperation& operation)
+{
+    const std::vector<std::string> paths = m_chooseFiles(m_hWnd);
+    WalkSteps steps;
+    steps.exists = PathExists;
+    steps.readKey = [this] { return ReadKey(); };
+    WalkChosenFiles(paths, operation, steps);
+}
+
+void CFileLockDialog::OnHelpButton()
+{
+    RunAboutBox();
+}
+
+bool CFileLockDialog::OnSysCommand(WPARAM id)
+{
+    if (!IsAboutCommand(id))
+        return false;
+    RunAboutBox();
+    return true;
+}
+
+bool CFileLockDialog::OnPaint()
+{
+    if (!IsIconic(m_hWnd))
+        return false;
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(m_hWnd, &paint);
+    SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    const POINT at = MinimisedIconPosition(client, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    DrawIcon(dc, at.x, at.y, m_hIcon);
+    EndPaint(m_hWnd, &paint);
+    return true;
+}
+
+bool CFileLockDialog::OnCommand(WORD id, WORD code, HWND control)
+{
+    switch (id) {
+    case IDC_ENCRYPT:
+        if (code != BN_CLICKED)
+            return false;
+        OnEncrypt();
+        return true;
+    case IDC_DECRYPT:
+        if (code != BN_CLICKED)
+            return false;
+        OnDecrypt();
+        return true;
+    case IDC_HELPBTN:
+        if (code != BN_CLICKED)
+            return false;
+        OnHelpButton();
+        return true;
+    case IDC_KEY:
+        if (code != EN_CHANGE)
+            return false;
+        OnChangeKey();
+        return true;
+    default:
+        return CDialog::OnCommand(id, code, control);
+    }
+}
+
+bool CFileLockDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result)
+{
+    switch (message) {
+    case WM_SYSCOMMAND:
+        return OnSysCommand(wParam);
+    case WM_PAINT:
+        return OnPaint();
+    case WM_QUERYDRAGICON:
+        result = reinterpret_cast<INT_PTR>(m_hIcon);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsAboutCommand(WPARAM id)
+{
+    return (id & 0xFFF0) == IDM_ABOUT;
+}
+
+POINT MinimisedIconPosition(const RECT& client, int iconWidth, int iconHeight)
+{
+    // Integer division truncates toward zero: -1 / 2 is 0.
+    const LONG width = client.right - client.left;
+    const LONG height = client.bottom - client.top;
+    return {(width - iconWidth + 1) / 2, (height - iconHeight + 1) / 2};
+}

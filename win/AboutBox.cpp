@@ -1,8 +1,0 @@
-#include "win/AboutBox.h"
-
-#include "res/resource.h"
-
-CAboutBox::CAboutBox()
-    : CDialog(IDD_ABOUT)
-{
-}
