@@ -60,7 +60,14 @@ std::string Quoted(std::string_view text)
 {
     if (!ShowsAsItIs(text))
         return ShellEscaped(text);
-    return "'" + std::string(text) + "'";
+    // Built by appending: GCC 12 at -O3 takes "'" + std::string + "'" for an
+    // overlapping copy (-Wrestrict) and fails a build with warnings as errors.
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
 }
 
 } // namespace cli
