@@ -1,19 +1,83 @@
 #include "desktop/qt/Dialog.h"
 
+#include "desktop/DialogTemplate.h"
 #include "desktop/qt/FailureGuard.h"
+#include "desktop/qt/ProgramIcon.h"
 #include "desktop/qt/WinApp.h"
+#include "res/resource.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QVariant>
 
 namespace {
 
 const char* const kCtrlIdProperty = "dlgCtrlId";
+
+// The style bits of a template's controls that choose the widget.
+constexpr std::uint32_t kButtonTypeMask = 0x0F;
+constexpr std::uint32_t kPushButton = 0x00;
+constexpr std::uint32_t kDefaultPushButton = 0x01;
+constexpr std::uint32_t kGroupBox = 0x07;
+constexpr std::uint32_t kEditPassword = 0x20;
+constexpr std::uint32_t kStaticTypeMask = 0x1F;
+constexpr std::uint32_t kStaticLeft = 0x00;
+constexpr std::uint32_t kStaticIcon = 0x03;
+
+bool IsClass(const TemplateControl& control, const char* name)
+{
+    return qstricmp(control.windowClass, name) == 0; // window classes ignore case
+}
+
+// The widget of a template's control, with its text, or nullptr for a kind
+// of control this front does not make.
+QWidget* MakeControl(const TemplateControl& control, QWidget* dialog)
+{
+    const QString text = QString::fromUtf8(control.text);
+    const std::uint32_t buttonType = control.style & kButtonTypeMask;
+    const std::uint32_t staticType = control.style & kStaticTypeMask;
+    if (IsClass(control, "Button") && buttonType == kGroupBox) {
+        auto* group = new QGroupBox(text, dialog);
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return group;
+    }
+    if (IsClass(control, "Button") && (buttonType == kPushButton || buttonType == kDefaultPushButton)) {
+        auto* button = new QPushButton(text, dialog);
+        button->setAutoDefault(true);
+        if (buttonType == kDefaultPushButton)
+            button->setDefault(true);
+        return button;
+    }
+    if (IsClass(control, "Edit")) {
+        auto* field = new QLineEdit(text, dialog);
+        if (control.style & kEditPassword)
+            field->setEchoMode(QLineEdit::Password);
+        return field;
+    }
+    if (IsClass(control, "Static") && staticType == kStaticLeft) {
+        auto* label = new QLabel(text, dialog);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
+    if (IsClass(control, "Static") && staticType == kStaticIcon && control.icon == IDI_MAIN) {
+        // Drawn from the image of the large icon size in the screen's
+        // pixels, or scaled down from the next larger one, never up.
+        auto* icon = new QLabel(dialog);
+        const int size = dialog->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, dialog);
+        icon->setPixmap(LoadProgramIcon().pixmap(QSize(size, size), dialog->devicePixelRatioF()));
+        icon->resize(size, size);
+        return icon;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -62,6 +126,34 @@ QWidget* CDialog::GetDlgItem(int id) const
 QRect CDialog::MapDialogRect(const QRect& dialogUnits) const
 {
     return ::MapDialogRect(m_unit, dialogUnits);
+}
+
+void CDialog::CreateFromTemplate()
+{
+    const DialogTemplate* dialog = FindDialogTemplate(m_templateId);
+    if (!dialog)
+        qFatal("There is no dialog template %d.", m_templateId);
+    setWindowTitle(QString::fromUtf8(dialog->caption));
+    SetClientSize(dialog->cx, dialog->cy);
+
+    QWidget* lastTabStop = nullptr;
+    for (const TemplateControl& control : dialog->controls) {
+        QWidget* made = MakeControl(control, this);
+        if (!made)
+            qFatal("Dialog template %d: a control of class %s and style 0x%08X is not made here.",
+                   m_templateId, control.windowClass, unsigned(control.style));
+        if (control.id != -1)
+            SetDlgCtrlID(made, control.id);
+        if (control.icon != 0)
+            PlaceControlAt(made, control.x, control.y);
+        else
+            PlaceControl(made, control.x, control.y, control.cx, control.cy);
+        if (made->focusPolicy() & Qt::TabFocus) {
+            if (lastTabStop)
+                setTabOrder(lastTabStop, made);
+            lastTabStop = made;
+        }
+    }
 }
 
 void CDialog::SetDlgCtrlID(QWidget* control, int id)

@@ -50,6 +50,20 @@ public:
     QRect MapDialogRect(const QRect& dialogUnits) const;
 
 protected:
+    // Makes the dialog as its template (res/Quorvel.rc) describes it: the
+    // caption, the client area and the controls in template order, which
+    // becomes their tab order. Each control is the widget its window class
+    // and style ask for, with its text and number, at its place:
+    //   Button: a push button (the default one for a default push button;
+    //           each takes the default role while it has the focus) or a
+    //           group box, which lets clicks through to the controls it
+    //           frames, as a group box of the system does;
+    //   Edit:   a line field, masked for a password field;
+    //   Static: a plain-text label, or the program icon, which sizes itself
+    //           to the large icon size.
+    // Stops the program on a template it cannot make, which its tests find.
+    void CreateFromTemplate();
+
     // Gives a control its number.
     static void SetDlgCtrlID(QWidget* control, int id);
     // Places a control at a rectangle in dialog units.

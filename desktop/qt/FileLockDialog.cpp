@@ -2,6 +2,7 @@
 
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
+#include "desktop/DialogTemplate.h"
 #include "desktop/qt/AboutBox.h"
 #include "desktop/qt/CoreText.h"
 #include "desktop/qt/FailureGuard.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,16 +26,8 @@
 
 namespace {
 
-// The About entry's text (string 101); an empty text means no entry.
-const char* const kAboutMenuText = "&About Quorvel...";
-
-QPushButton* MakeButton(const char* text, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    // A push button with the focus takes the default role while it has it.
-    button->setAutoDefault(true);
-    return button;
-}
+// The About entry's text (string IDS_ABOUT_MENU); an empty text means no entry.
+const char* const kAboutMenuText = LoadResourceString(IDS_ABOUT_MENU);
 
 // What a screen reader says of the dialog as a whole.
 const char* const kDescription =
@@ -76,49 +68,18 @@ void ReportInvalidKey()
 CFileLockDialog::CFileLockDialog(QWidget* parent)
     : CDialog(IDD_MAIN, parent)
 {
-    setWindowTitle(QStringLiteral("Tarnwell"));
-    SetClientSize(245, 75);
+    CreateFromTemplate();
+    m_encrypt = qobject_cast<QPushButton*>(GetDlgItem(IDC_ENCRYPT));
+    auto* exitButton = qobject_cast<QPushButton*>(GetDlgItem(IDCANCEL));
+    auto* decrypt = qobject_cast<QPushButton*>(GetDlgItem(IDC_DECRYPT));
+    auto* help = qobject_cast<QPushButton*>(GetDlgItem(IDC_HELPBTN));
 
-    // The controls in template order, which is also the tab order.
-    m_encrypt = MakeButton("Encrypt", this);
-    SetDlgCtrlID(m_encrypt, IDC_ENCRYPT);
-    PlaceControl(m_encrypt, 188, 7, 50, 14);
-    m_encrypt->setDefault(true);
-
-    QPushButton* exitButton = MakeButton("Exit", this);
-    SetDlgCtrlID(exitButton, IDCANCEL);
-    PlaceControl(exitButton, 188, 54, 50, 14);
-
-    m_editKey = new QLineEdit(this);
-    SetDlgCtrlID(m_editKey, IDC_KEY);
-    PlaceControl(m_editKey, 21, 36, 82, 13);
+    m_editKey = qobject_cast<QLineEdit*>(GetDlgItem(IDC_KEY));
     ShowAsterisks(m_editKey);
-    m_editKey->setEchoMode(QLineEdit::Password);
     m_editKey->setMaxLength(std::numeric_limits<int>::max()); // no limit of ours
-
-    auto* label = new QLabel(QStringLiteral("Key (8 characters):"), this);
-    label->setTextFormat(Qt::PlainText);
-    PlaceControl(label, 22, 24, 82, 9);
-    // The label names the field: a screen reader announces the field by it.
-    label->setBuddy(m_editKey);
-
-    QPushButton* decrypt = MakeButton("Decrypt", this);
-    SetDlgCtrlID(decrypt, IDC_DECRYPT);
-    PlaceControl(decrypt, 188, 22, 50, 14);
-
-    QPushButton* help = MakeButton("Help", this);
-    SetDlgCtrlID(help, IDC_HELPBTN);
-    PlaceControl(help, 188, 38, 50, 14);
-
-    auto* group = new QGroupBox(QStringLiteral("Enter password as a key"), this);
-    PlaceControl(group, 7, 15, 130, 45);
-    // The frame is drawn over the label and the field; clicks go through it.
-    group->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    setTabOrder(m_encrypt, exitButton);
-    setTabOrder(exitButton, m_editKey);
-    setTabOrder(m_editKey, decrypt);
-    setTabOrder(decrypt, help);
+    // The template's one label names the field: a screen reader announces
+    // the field by it.
+    findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->setBuddy(m_editKey);
 
     // The message table.
     connect(m_encrypt, &QPushButton::clicked, this, [this] { RunCommand([this] { OnEncrypt(); }); });

@@ -1,5 +1,6 @@
 #include "desktop/qt/AboutBox.h"
 
+#include "desktop/DialogTemplate.h"
 #include "desktop/qt/ProgramIcon.h"
 #include "res/resource.h"
 #include "support/MainDialogFixture.h"
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+
+#include <vector>
 
 namespace {
 
@@ -22,47 +25,56 @@ protected:
     }
 };
 
-struct TemplateText {
-    const char* text;
-    QRect rect;
-};
-const TemplateText kTexts[] = {
-    {"Quorvel Version 1.0", {38, 3, 119, 8}},
-    {"Not a cipher.", {37, 18, 72, 8}},
-    {"Tarnwell give you ability to encrypt your video files.", {5, 32, 190, 11}},
-    {"Users may use it for a parental control purpose or a private purpose.", {5, 43, 214, 11}},
-    {"How to use it :", {5, 60, 53, 11}},
-    {"Enter your password (key),it will be used as a key for encrypting / decrypting,", {5, 70, 250, 11}},
-    {"then by pressing Encrypt or Decrypt button. Keep your password safe.", {5, 81, 232, 11}},
-    {"Tarnwell, tarnwell.example", {5, 102, 115, 9}},
-};
+QRect RectOf(const TemplateControl& control)
+{
+    return QRect(control.x, control.y, control.cx, control.cy);
+}
 
 } // namespace
 
 TEST_F(AboutBoxTest, FollowsItsTemplate)
 {
+    const DialogTemplate* tmpl = FindDialogTemplate(IDD_ABOUT);
+    ASSERT_NE(tmpl, nullptr);
+    // The template: the icon, the static texts and OK among them.
+    const TemplateControl* iconControl = nullptr;
+    const TemplateControl* okControl = nullptr;
+    std::vector<const TemplateControl*> texts;
+    for (const TemplateControl& control : tmpl->controls) {
+        if (control.icon != 0)
+            iconControl = &control;
+        else if (control.id == IDOK)
+            okControl = &control;
+        else
+            texts.push_back(&control);
+    }
+    ASSERT_EQ(tmpl->controls.front().icon, IDI_MAIN);
+    ASSERT_NE(okControl, nullptr);
+
     CAboutBox box;
     EXPECT_EQ(box.parentWidget(), m_dialog.get()); // the main window owns it
-    EXPECT_EQ(box.windowTitle(), "About Quorvel");
-    const QSize client = box.MapDialogRect(QRect(0, 0, 255, 134)).size();
+    EXPECT_EQ(box.windowTitle(), QString::fromUtf8(tmpl->caption));
+    const QSize client = box.MapDialogRect(QRect(0, 0, tmpl->cx, tmpl->cy)).size();
     EXPECT_EQ(box.minimumSize(), client);
     EXPECT_EQ(box.maximumSize(), client);
 
     QList<QLabel*> labels = box.findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(labels.size(), std::size(kTexts) + 1);
+    ASSERT_EQ(labels.size(), texts.size() + 1);
 
-    // The icon control at (11, 4), sized to the icon at the large icon size.
+    // The icon control at its corner, sized to the icon at the large icon size.
     QLabel* icon = labels.takeFirst();
     const int large = box.style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, &box);
-    EXPECT_EQ(icon->geometry(), QRect(box.MapDialogRect(QRect(11, 4, 1, 1)).topLeft(), QSize(large, large)));
+    EXPECT_EQ(icon->geometry(),
+              QRect(box.MapDialogRect(QRect(iconControl->x, iconControl->y, 1, 1)).topLeft(),
+                    QSize(large, large)));
     EXPECT_EQ(icon->pixmap().deviceIndependentSize(), QSizeF(large, large));
 
-    for (std::size_t i = 0; i < std::size(kTexts); ++i) {
-        SCOPED_TRACE(kTexts[i].text);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]->text);
         QLabel* label = labels[static_cast<qsizetype>(i)];
-        EXPECT_EQ(label->text(), QString::fromLatin1(kTexts[i].text));
+        EXPECT_EQ(label->text(), QString::fromUtf8(texts[i]->text));
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(label->geometry(), box.MapDialogRect(kTexts[i].rect));
+        EXPECT_EQ(label->geometry(), box.MapDialogRect(RectOf(*texts[i])));
     }
     // Our own two lines are chosen to fit their template widths.
     for (QLabel* ours : {labels[1], labels[7]})
@@ -71,15 +83,19 @@ TEST_F(AboutBoxTest, FollowsItsTemplate)
 
     auto* ok = qobject_cast<QPushButton*>(box.GetDlgItem(IDOK));
     ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_EQ(ok->text(), QString::fromUtf8(okControl->text));
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_EQ(ok->geometry(), box.MapDialogRect(QRect(100, 118, 50, 14)));
+    EXPECT_EQ(ok->geometry(), box.MapDialogRect(RectOf(*okControl)));
     // OK is the only tab stop.
     for (QWidget* child : box.findChildren<QWidget*>()) {
         if (child != ok) {
             EXPECT_EQ(child->focusPolicy() & Qt::TabFocus, 0) << child->metaObject()->className();
         }
     }
+    // In template order: the icon, two texts, OK, the other texts.
+    const QWidgetList children = box.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), tmpl->controls.size());
+    EXPECT_EQ(children[okControl - tmpl->controls.data()], ok);
 }
 
 // The icon at the large icon size in the screen's pixels (twice as many at

@@ -1,6 +1,7 @@
 #include "desktop/qt/FileLockDialog.h"
 
 #include "core/FileException.h"
+#include "desktop/DialogTemplate.h"
 #include "desktop/qt/AboutBox.h"
 #include "desktop/qt/MessageBox.h"
 #include "desktop/qt/ProgramIcon.h"
@@ -50,23 +51,6 @@ protected:
     int m_choosers = 0;
 };
 
-// The controls in template order: number (0 for none), text, rectangle in
-// dialog units.
-struct TemplateControl {
-    int id;
-    const char* text;
-    QRect rect;
-};
-const TemplateControl kMainTemplate[] = {
-    {IDC_ENCRYPT, "Encrypt", {188, 7, 50, 14}},
-    {IDCANCEL, "Exit", {188, 54, 50, 14}},
-    {IDC_KEY, "", {21, 36, 82, 13}},
-    {0, "Key (8 characters):", {22, 24, 82, 9}},
-    {IDC_DECRYPT, "Decrypt", {188, 22, 50, 14}},
-    {IDC_HELPBTN, "Help", {188, 38, 50, 14}},
-    {0, "Enter password as a key", {7, 15, 130, 45}},
-};
-
 QString TextOf(QWidget* control)
 {
     if (auto* button = qobject_cast<QPushButton*>(control))
@@ -92,8 +76,10 @@ QWidgetList Controls(QWidget* dialog)
 
 TEST_F(MainDialogTest, FollowsItsTemplate)
 {
-    EXPECT_EQ(m_dialog->windowTitle(), "Tarnwell");
-    const QSize client = m_dialog->MapDialogRect(QRect(0, 0, 245, 75)).size();
+    const DialogTemplate* tmpl = FindDialogTemplate(IDD_MAIN);
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_EQ(m_dialog->windowTitle(), QString::fromUtf8(tmpl->caption));
+    const QSize client = m_dialog->MapDialogRect(QRect(0, 0, tmpl->cx, tmpl->cy)).size();
     EXPECT_EQ(m_dialog->minimumSize(), client);
     EXPECT_EQ(m_dialog->maximumSize(), client);
     const Qt::WindowFlags flags = m_dialog->windowFlags();
@@ -103,15 +89,18 @@ TEST_F(MainDialogTest, FollowsItsTemplate)
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
 
+    // The controls in template order, each at its rectangle, with its text
+    // and number.
     const QWidgetList controls = Controls(m_dialog.get());
-    ASSERT_EQ(controls.size(), std::size(kMainTemplate));
-    for (std::size_t i = 0; i < std::size(kMainTemplate); ++i) {
-        const TemplateControl& expected = kMainTemplate[i];
+    ASSERT_EQ(controls.size(), tmpl->controls.size());
+    for (std::size_t i = 0; i < tmpl->controls.size(); ++i) {
+        const TemplateControl& expected = tmpl->controls[i];
         SCOPED_TRACE(expected.text);
         QWidget* control = controls[static_cast<qsizetype>(i)];
-        EXPECT_EQ(TextOf(control), QString::fromLatin1(expected.text));
-        EXPECT_EQ(control->geometry(), m_dialog->MapDialogRect(expected.rect));
-        if (expected.id != 0) {
+        EXPECT_EQ(TextOf(control), QString::fromUtf8(expected.text));
+        EXPECT_EQ(control->geometry(),
+                  m_dialog->MapDialogRect(QRect(expected.x, expected.y, expected.cx, expected.cy)));
+        if (expected.id != -1) {
             EXPECT_EQ(m_dialog->GetDlgItem(expected.id), control);
         }
         EXPECT_TRUE(control->isEnabled());

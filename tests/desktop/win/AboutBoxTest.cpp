@@ -1,7 +1,9 @@
 // The About box, run modally over the main dialog as the program runs it.
 #include "WinFixture.h"
 
+#include "desktop/DialogTemplate.h"
 #include "desktop/win/AboutBox.h"
+#include "desktop/win/Text.h"
 
 #include <functional>
 #include <string>
@@ -20,6 +22,18 @@ std::vector<std::wstring> ControlTexts(HWND window)
     for (HWND child = GetWindow(GetWindow(window, GW_CHILD), GW_HWNDNEXT); child;
          child = GetWindow(child, GW_HWNDNEXT))
         texts.push_back(TextOf(child));
+    return texts;
+}
+
+// The texts of the About box's template after the icon, in template order.
+std::vector<std::wstring> TemplateTexts()
+{
+    std::vector<std::wstring> texts;
+    const DialogTemplate* tmpl = FindDialogTemplate(IDD_ABOUT);
+    if (!tmpl)
+        return texts;
+    for (const TemplateControl& control : tmpl->controls.subspan(1))
+        texts.push_back(WideFromUtf8(control.text));
     return texts;
 }
 
@@ -63,18 +77,7 @@ TEST_F(AboutBoxTest, ShowsItsTextsWithOkFocusedAndEveryWayClosesIt)
         EXPECT_EQ(seen.caption, L"About Quorvel");
         EXPECT_EQ(seen.owner, m_dialog->m_hWnd);
         EXPECT_FALSE(seen.ownerEnabled);
-        EXPECT_EQ(texts,
-                  (std::vector<std::wstring>{
-                      L"Quorvel Version 1.0",
-                      L"Not a cipher.",
-                      L"OK",
-                      L"Tarnwell give you ability to encrypt your video files.",
-                      L"Users may use it for a parental control purpose or a private purpose.",
-                      L"How to use it :",
-                      L"Enter your password (key),it will be used as a key for encrypting / decrypting,",
-                      L"then by pressing Encrypt or Decrypt button. Keep your password safe.",
-                      L"Tarnwell, tarnwell.example",
-                  }));
+        EXPECT_EQ(texts, TemplateTexts());
         EXPECT_TRUE(iconShown);
         EXPECT_EQ(focus, ok);
         EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd)) << "the main dialog takes input again";

@@ -2,7 +2,9 @@
 // system menu; boxes and the About box answered by a WindowDriver.
 #include "WinFixture.h"
 
+#include "desktop/DialogTemplate.h"
 #include "desktop/win/Settings.h"
+#include "desktop/win/Text.h"
 
 #include <filesystem>
 #include <functional>
@@ -38,28 +40,30 @@ TEST_F(FileLockDialogTest, OpensWithDefaultKeyMaskedAndEncryptFocused)
 
 TEST_F(FileLockDialogTest, ControlsInTemplateOrderWithTheirTexts)
 {
-    const struct {
-        int id;
-        const wchar_t* text;
-    } controls[] = {{IDC_ENCRYPT, L"Encrypt"},
-                    {IDCANCEL, L"Exit"},
-                    {IDC_DECRYPT, L"Decrypt"},
-                    {IDC_HELPBTN, L"Help"}};
-    for (const auto& c : controls)
-        EXPECT_EQ(TextOf(Item(c.id)), c.text) << c.id;
+    const DialogTemplate* tmpl = FindDialogTemplate(IDD_MAIN);
+    ASSERT_NE(tmpl, nullptr);
+    std::vector<HWND> tabStops;
+    for (const TemplateControl& control : tmpl->controls) {
+        if (control.id == -1)
+            continue;
+        if (control.id != IDC_KEY) { // which holds DefaultKey by now
+            EXPECT_EQ(TextOf(Item(control.id)), WideFromUtf8(control.text)) << control.id;
+        }
+        if (control.style & WS_TABSTOP)
+            tabStops.push_back(Item(control.id));
+    }
     EXPECT_EQ(GetWindowLongW(Item(IDC_ENCRYPT), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
     EXPECT_EQ(LOWORD(SendMessageW(m_dialog->m_hWnd, DM_GETDEFID, 0, 0)), IDC_ENCRYPT);
 
     // The tab stops in template order: Encrypt, Exit, key field, Decrypt, Help.
+    ASSERT_EQ(tabStops.size(), 5u);
     std::vector<HWND> order;
     HWND at = Item(IDC_ENCRYPT);
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < tabStops.size(); ++i) {
         order.push_back(at);
         at = GetNextDlgTabItem(m_dialog->m_hWnd, at, FALSE);
     }
-    EXPECT_EQ(order,
-              (std::vector<HWND>{Item(IDC_ENCRYPT), Item(IDCANCEL), Item(IDC_KEY), Item(IDC_DECRYPT),
-                                 Item(IDC_HELPBTN)}));
+    EXPECT_EQ(order, tabStops);
     EXPECT_EQ(at, Item(IDC_ENCRYPT)) << "and round again";
 }
 
