@@ -40,3 +40,13 @@ add_custom_command(
     COMMENT "Making the installer Quorvel-${PROJECT_VERSION}-win64.msi"
     VERBATIM)
 add_custom_target(quorvel-msi ALL DEPENDS ${QUORVEL_MSI})
+
+if(BUILD_TESTING)
+    # Installs, upgrades (to the next build number) and uninstalls it under
+    # wine, in a wine prefix of its own.
+    math(EXPR next_build "${msi_build} + 1")
+    add_test(NAME installer
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/desktop/win/installer-test ${QUORVEL_MSI} ${QUORVEL_MSI_VERSION}
+                     ${wxs} ${stage} ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_build})
+    set_tests_properties(installer PROPERTIES TIMEOUT 300)
+endif()
