@@ -15,3 +15,6 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
 
 include(CPack)
+
+# The installer beside the zip: Quorvel-<version>-win64.msi.
+include(packaging-msi.cmake)
