@@ -1,10 +1,14 @@
 # The Windows package: `cpack -G ZIP` in the windows build gives
 # Quorvel-<version>-win64.zip, a folder holding the desktop program
 # Quorvel.exe with its help page (help\quorvel.html) and quorvel-cli.exe
-# beside the README. The programs are linked statically and need no DLL
+# beside README.txt. The programs are linked statically and need no DLL
 # beyond Windows' own.
 
-install(FILES README.md DESTINATION .)
+# The README is the Windows user's, not the developer's README.md: plain
+# ASCII text with Windows line ends, so that Notepad on every Windows shows
+# it as written.
+configure_file(${PROJECT_SOURCE_DIR}/res/README-windows.txt.in ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 
 set(CPACK_PACKAGE_NAME Quorvel)
 set(CPACK_PACKAGE_VENDOR "Tarnwell")

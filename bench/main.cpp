@@ -12,8 +12,8 @@
 // shared, and on a disk every fdatasync waits for the other programs' writes.
 
 #include "bench/BenchFiles.h"
-#include "bench/Count.h"
 #include "bench/Floor.h"
+#include "bench/Options.h"
 #include "bench/RunCli.h"
 #include "bench/Stats.h"
 #include "bench/Where.h"
@@ -25,7 +25,6 @@
 #include <sys/utsname.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -44,9 +43,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kKey = "benchkey";
 static_assert(kKey.size() == kKeyLength, "encrypt takes only a whole key");
 
-struct Options {
-    std::string dir = "/var/tmp";
-    std::string cli;
+struct Options : BenchOptions {
     unsigned files = 1000;
     unsigned rounds = 9;
     unsigned sizeRounds = 101;
@@ -54,47 +51,20 @@ struct Options {
     unsigned batchRounds = 21;
 };
 
-[[noreturn]] void Usage(const std::string& message)
-{
-    std::fprintf(stderr,
-                 "quorvel-bench: %s\n"
-                 "usage: quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]\n"
-                 "                     [--size-rounds N] [--batch N] [--batch-rounds N]\n",
-                 message.c_str());
-    std::exit(2);
-}
-
 Options ParseOptions(int argc, char** argv)
 {
+    static constexpr BenchUsage usage = {
+        "quorvel-bench",
+        "quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]\n"
+        "                     [--size-rounds N] [--batch N] [--batch-rounds N]\n",
+    };
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (i + 1 >= argc)
-            Usage("option " + name + " needs a value");
-        const std::string value = argv[++i];
-        const auto count = [&] {
-            const std::optional<unsigned> n = ParseCount(value);
-            if (!n)
-                Usage("option " + name + " needs a count from 1 to 1000000");
-            return *n;
-        };
-        if (name == "--dir")
-            options.dir = value;
-        else if (name == "--cli")
-            options.cli = value;
-        else if (name == "--files")
-            options.files = count();
-        else if (name == "--rounds")
-            options.rounds = count();
-        else if (name == "--size-rounds")
-            options.sizeRounds = count();
-        else if (name == "--batch")
-            options.batch = count();
-        else if (name == "--batch-rounds")
-            options.batchRounds = count();
-        else
-            Usage("unknown option " + name);
-    }
+    ParseBenchOptions(usage, argc, argv, options,
+                      {{"--files", &options.files},
+                       {"--rounds", &options.rounds},
+                       {"--size-rounds", &options.sizeRounds},
+                       {"--batch", &options.batch},
+                       {"--batch-rounds", &options.batchRounds}});
     return options;
 }
 

@@ -10,7 +10,7 @@
 // QT_QPA_PLATFORM (offscreen, or xcb under Xvfb). The files live in a fresh
 // folder under DIR (default /var/tmp), removed at the end.
 
-#include "bench/Count.h"
+#include "bench/Options.h"
 #include "bench/Where.h"
 #include "bench/WorkFolder.h"
 #include "bench/gui/DesktopBatch.h"
@@ -21,7 +21,6 @@
 #include <QGuiApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -30,51 +29,24 @@
 
 namespace {
 
-struct Options {
-    std::string dir = "/var/tmp";
-    std::string cli;
+constexpr BenchUsage kUsage = {
+    "quorvel-gui-bench",
+    "quorvel-gui-bench [--cli PATH] [--dir DIR] [--starts N] [--batch N] [--batch-rounds N]\n",
+};
+
+struct Options : BenchOptions {
     unsigned starts = 20;
     unsigned batch = 10000;
     unsigned batchRounds = 3;
 };
 
-[[noreturn]] void Usage(const std::string& message)
-{
-    std::fprintf(stderr,
-                 "quorvel-gui-bench: %s\n"
-                 "usage: quorvel-gui-bench [--cli PATH] [--dir DIR] [--starts N] [--batch N] "
-                 "[--batch-rounds N]\n",
-                 message.c_str());
-    std::exit(2);
-}
-
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (i + 1 >= argc)
-            Usage("option " + name + " needs a value");
-        const std::string value = argv[++i];
-        const auto count = [&] {
-            const std::optional<unsigned> n = ParseCount(value);
-            if (!n)
-                Usage("option " + name + " needs a count from 1 to 1000000");
-            return *n;
-        };
-        if (name == "--dir")
-            options.dir = value;
-        else if (name == "--cli")
-            options.cli = value;
-        else if (name == "--starts")
-            options.starts = count();
-        else if (name == "--batch")
-            options.batch = count();
-        else if (name == "--batch-rounds")
-            options.batchRounds = count();
-        else
-            Usage("unknown option " + name);
-    }
+    ParseBenchOptions(kUsage, argc, argv, options,
+                      {{"--starts", &options.starts},
+                       {"--batch", &options.batch},
+                       {"--batch-rounds", &options.batchRounds}});
     return options;
 }
 
@@ -85,7 +57,7 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], kChildOption) == 0) {
         const bool program = std::strcmp(argv[2], kChildProgram) == 0;
         if (!program && std::strcmp(argv[2], kChildBare) != 0)
-            Usage("unknown start");
+            ExitWithUsage(kUsage, "unknown start");
         return RunStartChild(program ? StartKind::program : StartKind::bare, argc, argv);
     }
     const Options options = ParseOptions(argc, argv);
