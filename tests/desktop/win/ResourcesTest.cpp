@@ -4,6 +4,7 @@
 // the icon's sizes.
 #include "desktop/DialogTemplate.h"
 #include "desktop/win/Text.h"
+#include "res/IconSizes.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
@@ -234,7 +235,7 @@ TEST(Resources, IconHoldsEverySize)
     std::vector<int> widths;
     for (WORD i = 0; i < count; ++i)
         widths.push_back(group[6 + 14 * i] == 0 ? 256 : group[6 + 14 * i]);
-    EXPECT_EQ(widths, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+    EXPECT_EQ(widths, std::vector<int>(kIconSizes.begin(), kIconSizes.end()));
 
     for (const int size : {16, 32, 48, 256}) {
         const auto icon = static_cast<HICON>(
