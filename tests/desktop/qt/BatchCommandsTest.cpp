@@ -35,6 +35,7 @@
 
 #include <cerrno>
 
+#include <chrono>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -468,7 +469,10 @@ TEST_F(BatchCommandsTest, PathsGoneAtTheirTurnAreSkippedQuietly)
     EXPECT_TRUE(boxes.Shown().empty()) << "no box may come up";
 }
 
-TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldForEachFileAtMostEightBytes)
+// The field cannot change during a batch as a person uses the dialog (every
+// window the batch brings up is modal); a change made all the same reaches
+// the next batch only.
+TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldOncePerBatchAtMostEightBytes)
 {
     ChooseOnce({MakePlain(QStringLiteral("a.avi")), MakePlain(QStringLiteral("b.avi")),
                 MakePlain(QStringLiteral("c.avi"))});
@@ -479,7 +483,8 @@ TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldForEachFileAtMostEightBytes)
         if (keys.size() == 1)
             m_dialog->m_editKey->setText(QStringLiteral("xyz"));
     });
-    EXPECT_EQ(keys, (std::vector<std::string>{"abcdefgh", "xyz", "xyz"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"abcdefgh", "abcdefgh", "abcdefgh"}));
+    EXPECT_EQ(m_dialog->ReadKey(), "xyz");
 }
 
 // ---------------------------------------------------------------------------
@@ -669,7 +674,9 @@ TEST_F(BatchCommandsTest, LongBatchUpdatesTheProgressAtMostTwentyTimesASecond)
     ASSERT_TRUE(shown.isValid()) << "the progress window never came up";
     const qint64 elapsed = shown.elapsed();
     EXPECT_GE(texts.size(), 1);
-    EXPECT_LE(texts.size(), elapsed / BatchProgress::kUpdateEveryMs + 2)
+    const qint64 updateEveryMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(ProgressTiming().updateEvery).count();
+    EXPECT_LE(texts.size(), elapsed / updateEveryMs + 2)
         << texts.size() << " updates in " << elapsed << " ms";
 }
 
