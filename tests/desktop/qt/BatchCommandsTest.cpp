@@ -492,10 +492,17 @@ TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldOncePerBatchAtMostEightBytes)
 
 namespace {
 
+// What stands at the second path.
+enum class Second {
+    folder,      // which the operation refuses
+    plainFile,   // on which the operation runs out of memory
+    loopOfLinks, // which the existence check cannot look at
+};
+
 struct FailureCase {
     const char* name;
-    bool secondIsFolder; // else the operation runs out of memory at the second
-    const char* text;    // %1: the second path
+    Second second;
+    const char* text; // %1: the second path
     unsigned style;
 };
 
@@ -514,11 +521,19 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
     const FailureCase& c = GetParam();
     const QString first = MakePlain(QStringLiteral("1.avi"));
     QString second;
-    if (c.secondIsFolder) {
+    switch (c.second) {
+    case Second::folder:
         second = PathOf(QStringLiteral("folder"));
         ASSERT_TRUE(QDir().mkdir(second));
-    } else {
+        break;
+    case Second::plainFile:
         second = MakePlain(QStringLiteral("2.avi"));
+        break;
+    case Second::loopOfLinks:
+        second = PathOf(QStringLiteral("loop-a"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("loop-b"), second));
+        ASSERT_TRUE(QFile::link(QStringLiteral("loop-a"), PathOf(QStringLiteral("loop-b"))));
+        break;
     }
     const QString third = MakePlain(QStringLiteral("3.avi"));
 
@@ -526,7 +541,7 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
     MessageBoxHook boxes;
     RunCommand([&] {
         m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
-            if (!c.secondIsFolder && path == Std(second))
+            if (c.second == Second::plainFile && path == Std(second))
                 throw std::bad_alloc();
             EncryptFile(path, key);
         });
@@ -542,8 +557,10 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, BatchFailureTest,
-    testing::Values(FailureCase{"Folder", true, "Access to %1 was denied.", MB_ICONSTOP},
-                    FailureCase{"OutOfMemory", false, "Out of memory.", MB_ICONEXCLAMATION | MB_SYSTEMMODAL}),
+    testing::Values(
+        FailureCase{"Folder", Second::folder, "Access to %1 was denied.", MB_ICONSTOP},
+        FailureCase{"OutOfMemory", Second::plainFile, "Out of memory.", MB_ICONEXCLAMATION | MB_SYSTEMMODAL},
+        FailureCase{"ExistenceCheckFails", Second::loopOfLinks, "%1 contains an invalid path.", MB_ICONSTOP}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
