@@ -19,23 +19,23 @@ using Clock = ProgressPacing::Clock;
 
 // A batch's progress window, brought up and up to date as its pacing says,
 // and closed when the batch ends, also when a failure leaves it.
-class BatchProgress
+class ProgressWindowPacer
 {
 public:
-    BatchProgress(const DesktopPort& port, std::size_t total, ProgressTiming timing)
+    ProgressWindowPacer(const DesktopPort& port, std::size_t total, ProgressTiming timing)
         : m_port(port)
         , m_total(total)
         , m_shows(static_cast<bool>(port.showProgress))
         , m_pacing(m_shows ? Clock::now() : Clock::time_point(), timing)
     {
     }
-    ~BatchProgress()
+    ~ProgressWindowPacer()
     {
         if (m_pacing.Shown() && m_port.closeProgress)
             m_port.closeProgress();
     }
-    BatchProgress(const BatchProgress&) = delete;
-    BatchProgress& operator=(const BatchProgress&) = delete;
+    ProgressWindowPacer(const ProgressWindowPacer&) = delete;
+    ProgressWindowPacer& operator=(const ProgressWindowPacer&) = delete;
 
     // Between two files, with the number done so far: false once the user
     // has asked to stop.
@@ -118,7 +118,7 @@ void MainDialogModel::RunBatch(const FileOperation& operation)
         return;
     const std::string key = ReadKey();
 
-    BatchProgress progress(m_port, paths.size(), m_progressTiming);
+    ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
     const SetForScope<ProgressPacing> running(m_batchPacing, &progress.Pacing());
     for (std::size_t done = 0; done < paths.size(); ++done) {
         if (!progress.GoOn(done))
