@@ -1,5 +1,7 @@
 #include "desktop/qt/FileLockDialog.h"
 
+#include "core/KeyBlock.h"
+#include "core/Messages.h"
 #include "desktop/qt/AboutBox.h"
 #include "desktop/qt/CoreText.h"
 #include "desktop/qt/FailureGuard.h"
