@@ -7,11 +7,9 @@ AppNames DeriveAppNames(std::string_view executablePath, std::string_view separa
     const std::string_view fileName = executablePath.substr(nameStart);
     const std::size_t dot = fileName.rfind('.');
     const bool hasExtension = dot != std::string_view::npos && dot > 0;
-    const std::string_view stem = hasExtension ? executablePath.substr(0, nameStart + dot) : executablePath;
 
     AppNames names;
     names.folder = std::string(executablePath.substr(0, nameStart));
-    names.exeName = std::string(stem.substr(nameStart));
-    names.helpFilePath = std::string(stem) + ".HLP";
+    names.exeName = std::string(hasExtension ? fileName.substr(0, dot) : fileName);
     return names;
 }

@@ -5,9 +5,8 @@
 
 // The names a desktop program takes from its executable's full path.
 struct AppNames {
-    std::string folder;       // the path up to and with its last folder separator; empty when it has none
-    std::string exeName;      // file name without folder and extension: the caption of every box
-    std::string helpFilePath; // full path without its extension, plus ".HLP"
+    std::string folder;  // the path up to and with its last folder separator; empty when it has none
+    std::string exeName; // file name without folder and extension: the caption of every box
 };
 
 // The characters that end a folder in an executable's path: on Linux only

@@ -1,16 +1,8 @@
 #include "desktop/qt/BatchCommands.h"
 
-#include "desktop/qt/BatchProgress.h"
-#include "desktop/qt/CoreText.h"
-
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLayout>
 #include <QSettings>
-
-#include <filesystem>
-#include <system_error>
-#include <vector>
 
 namespace {
 
@@ -60,23 +52,4 @@ QStringList ChooseFilesInDialog(QWidget* owner)
     if (!WasQtsOwnChooser(chooser))
         chooser.setDefaultSuffix(QString());
     return chooser.selectedFiles();
-}
-
-void WalkFiles(QWidget* owner, const QStringList& paths, const FileOperation& operation,
-               const std::function<std::string()>& readKey)
-{
-    std::vector<std::string> corePaths;
-    corePaths.reserve(static_cast<std::size_t>(paths.size()));
-    for (const QString& path : paths)
-        corePaths.push_back(ToCoreText(path));
-
-    BatchProgress progress(owner, paths.size());
-    WalkSteps steps;
-    steps.exists = [](const std::string& path) {
-        std::error_code error;
-        return std::filesystem::exists(path, error);
-    };
-    steps.readKey = readKey;
-    steps.goOn = [&progress](std::size_t done) { return progress.Continue(static_cast<qsizetype>(done)); };
-    WalkChosenFiles(corePaths, operation, steps);
 }

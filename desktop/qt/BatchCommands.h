@@ -1,14 +1,11 @@
 #pragma once
 
-// The batch behind Encrypt and Decrypt: the user chooses files, then the
-// per-file operation runs on each of them in turn.
-
-#include "desktop/FileWalk.h"
+// The chooser behind Encrypt and Decrypt; the batch itself is the main
+// dialog's rules (desktop/MainDialog.h).
 
 #include <QStringList>
 
 #include <functional>
-#include <string>
 
 class QWidget;
 
@@ -22,11 +19,3 @@ using ChooseFiles = std::function<QStringList(QWidget* owner)>;
 // "Video Files". Returns the full paths in the order the chooser gives them.
 // Nothing of the chooser's state is saved.
 QStringList ChooseFilesInDialog(QWidget* owner);
-
-// The walk over chosen paths (WalkChosenFiles, desktop/FileWalk.h), in
-// order: a path that no longer exists is passed over quietly; readKey is
-// asked anew for each file; when the batch takes long, a progress window
-// modal to owner shows how far it has got and lets the user stop it between
-// two files. A failure of operation ends the walk and leaves this function.
-void WalkFiles(QWidget* owner, const QStringList& paths, const FileOperation& operation,
-               const std::function<std::string()>& readKey);

@@ -47,32 +47,21 @@ void BatchProgressWindow::reject()
         button->setEnabled(false);
 }
 
-BatchProgress::BatchProgress(QWidget* ownerWindow, qsizetype fileCount)
+BatchProgress::BatchProgress(QWidget* ownerWindow)
     : owner(ownerWindow)
-    , total(fileCount)
 {
-    clock.start();
 }
 
 BatchProgress::~BatchProgress() = default;
 
-bool BatchProgress::Continue(qsizetype done)
+void BatchProgress::Show(std::size_t done, std::size_t total)
 {
-    const qint64 now = clock.elapsed();
     if (!window) {
-        if (now < kShowAfterMs)
-            return true;
-        window = std::make_unique<BatchProgressWindow>(owner, total);
+        window = std::make_unique<BatchProgressWindow>(owner, static_cast<qsizetype>(total));
         window->show();
-    } else if (now - lastUpdateMs < kUpdateEveryMs) {
-        // Between updates a file costs no repaint and no turn of the event
-        // loop; a stop asked for is seen at the next update.
-        return !window->StopRequested();
     }
-    lastUpdateMs = now;
-    window->SetDone(done);
+    window->SetDone(static_cast<qsizetype>(done));
     // The window is modal: the events handled here reach it, and nothing else
     // that takes input, so no second command can start meanwhile.
     QCoreApplication::processEvents();
-    return !window->StopRequested();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 
+#include <cstddef>
 #include <memory>
 
 class QLabel;
@@ -34,32 +34,24 @@ private:
     bool stopRequested = false;
 };
 
-// A batch's progress, kept by the routine that walks the files. Nothing is
-// shown and no event is handled until the batch has run for
-// kShowAfterMs; from then on a BatchProgressWindow, modal to the owner, is
-// brought up to date between two files, at most once every kUpdateEveryMs,
-// however fast the files go. Destroying the object destroys the window,
-// also when a failure leaves the batch.
+// The progress window as the main dialog's rules ask for it (the port's
+// progress, desktop/DesktopPort.h); when it comes up and is brought up to
+// date is theirs (desktop/ProgressPacing.h).
 class BatchProgress
 {
 public:
-    static constexpr qint64 kShowAfterMs = 1000;
-    static constexpr qint64 kUpdateEveryMs = 50; // at most 20 times a second
-
-    BatchProgress(QWidget* ownerWindow, qsizetype fileCount);
+    explicit BatchProgress(QWidget* ownerWindow);
     ~BatchProgress();
     BatchProgress(const BatchProgress&) = delete;
     BatchProgress& operator=(const BatchProgress&) = delete;
 
-    // Called between two files with the number of files done so far; when
-    // its time has come, updates the window and lets it repaint and take the
-    // user's input. False once the user has asked to stop.
-    bool Continue(qsizetype done);
+    // Brings the window up, modal to the owner, the first time; shows done of
+    // total and lets the window repaint and take the user's input.
+    void Show(std::size_t done, std::size_t total);
+    bool Cancelled() const { return window && window->StopRequested(); }
+    void Close() { window.reset(); }
 
 private:
     QWidget* owner;
-    qsizetype total;
-    QElapsedTimer clock;
-    qint64 lastUpdateMs = 0;
     std::unique_ptr<BatchProgressWindow> window;
 };

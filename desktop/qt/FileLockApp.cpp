@@ -1,7 +1,8 @@
 #include "desktop/qt/FileLockApp.h"
 
+#include "desktop/HelpTopics.h"
+#include "desktop/SetForScope.h"
 #include "desktop/qt/FileLockDialog.h"
-#include "res/resource.h"
 
 #include <QDir>
 
@@ -12,9 +13,9 @@ static void InitResources()
     Q_INIT_RESOURCE(resources);
 }
 
-// The help page, installed under the data folder beside the program's
-// folder (res/CMakeLists.txt), and so also found in the build tree.
-const char* const kHelpPage = "/../share/doc/quorvel/help/quorvel.html";
+// The help page's folder, installed under the data folder beside the
+// program's folder (res/CMakeLists.txt), and so also found in the build tree.
+const char* const kHelpFolder = "/../share/doc/quorvel/help/";
 
 // The desktop entry's name without ".desktop": docks and task bars match the
 // window to the entry by it.
@@ -25,19 +26,14 @@ CFileLockApp::CFileLockApp(int& argc, char** argv)
 {
     InitResources();
     setDesktopFileName(QString::fromLatin1(kDesktopFileName));
-    m_pszHelpFilePath = QDir::cleanPath(applicationDirPath() + QLatin1String(kHelpPage));
-    // One section of the page for each dialog.
-    m_helpTopics = {
-        {HID_BASE_RESOURCE + IDD_MAIN, QStringLiteral("main-dialog")},
-        {HID_BASE_RESOURCE + IDD_ABOUT, QStringLiteral("about-box")},
-    };
+    m_pszHelpFilePath = QDir::cleanPath(applicationDirPath() + QLatin1String(kHelpFolder)
+                                        + QLatin1String(kHelpPageName.data(), kHelpPageName.size()));
 }
 
 bool CFileLockApp::InitInstance()
 {
     CFileLockDialog dialog;
-    m_pMainWnd = &dialog;
+    const SetForScope<QWidget> mainWindow(m_pMainWnd, &dialog);
     dialog.exec();
-    m_pMainWnd = nullptr;
     return false;
 }

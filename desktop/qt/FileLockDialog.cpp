@@ -6,9 +6,9 @@
 #include "desktop/qt/AboutBox.h"
 #include "desktop/qt/CoreText.h"
 #include "desktop/qt/FailureGuard.h"
-#include "desktop/qt/MessageBox.h"
 #include "desktop/qt/ProgramIcon.h"
 #include "desktop/qt/Settings.h"
+#include "desktop/qt/WinApp.h"
 #include "res/resource.h"
 
 #include <QAction>
@@ -23,6 +23,9 @@
 #include <QTimer>
 
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,15 +61,11 @@ void ShowAsterisks(QLineEdit* field)
     field->setStyle(style);
 }
 
-void ReportInvalidKey()
-{
-    AfxMessageBox(FromCoreText(Messages::kInvalidKey), MB_OK);
-}
-
 } // namespace
 
 CFileLockDialog::CFileLockDialog(QWidget* parent)
     : CDialog(IDD_MAIN, parent)
+    , MainDialogModel(MakePort())
 {
     CreateFromTemplate();
     m_encrypt = qobject_cast<QPushButton*>(GetDlgItem(IDC_ENCRYPT));
@@ -124,47 +123,31 @@ bool CFileLockDialog::event(QEvent* event)
     return CDialog::event(event);
 }
 
-std::string CFileLockDialog::ReadKey() const
+DesktopPort CFileLockDialog::MakePort()
 {
-    std::string bytes = ToCoreText(m_editKey->text()).substr(0, kKeyLength);
-    return bytes.substr(0, bytes.find('\0'));
+    DesktopPort port = ApplicationPort();
+    port.chooseFiles = [this] {
+        const QStringList chosen = m_chooseFiles(this);
+        std::vector<std::string> paths;
+        paths.reserve(static_cast<std::size_t>(chosen.size()));
+        for (const QString& path : chosen)
+            paths.push_back(ToCoreText(path));
+        return paths;
+    };
+    port.readKeyField = [this] { return std::optional<std::string>(ToCoreText(m_editKey->text())); };
+    port.showProgress = [this](std::size_t done, std::size_t total) { m_progress.Show(done, total); };
+    port.progressCancelled = [this] { return m_progress.Cancelled(); };
+    port.closeProgress = [this] { m_progress.Close(); };
+    port.openAboutBox = [this] {
+        CAboutBox about(this);
+        about.exec();
+    };
+    return port;
 }
 
 void CFileLockDialog::OnChangeKey()
 {
-    // The rule looks at the length alone, in bytes of the locale's encoding.
-    m_encrypt->setEnabled(ToCoreText(m_editKey->text()).size() == kKeyLength);
-}
-
-void CFileLockDialog::OnEncrypt()
-{
-    RunBatch(EncryptOperation());
-}
-
-void CFileLockDialog::OnDecrypt()
-{
-    RunBatch(DecryptOperation(ReportInvalidKey));
-}
-
-void CFileLockDialog::RunBatch(const FileOperation& operation)
-{
-    const QStringList paths = m_chooseFiles(this);
-    WalkFiles(this, paths, operation, [this] { return ReadKey(); });
-}
-
-void CFileLockDialog::OnHelpButton()
-{
-    CAboutBox about(this);
-    about.exec();
-}
-
-bool CFileLockDialog::OnSysCommand(unsigned id)
-{
-    if (!IsAboutCommand(id))
-        return false;
-    CAboutBox about(this);
-    about.exec();
-    return true;
+    m_encrypt->setEnabled(EncryptEnabled());
 }
 
 void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)
@@ -185,9 +168,4 @@ void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)
     QAction* chosen = m_contextMenu->exec(event->globalPos());
     if (chosen && chosen == m_aboutAction)
         RunCommand([this] { OnSysCommand(IDM_ABOUT); }, CommandSource::Menu);
-}
-
-bool IsAboutCommand(unsigned id)
-{
-    return (id & 0xFFF0) == IDM_ABOUT;
 }

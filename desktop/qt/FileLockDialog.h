@@ -1,11 +1,11 @@
 #pragma once
 
+#include "desktop/MainDialog.h"
 #include "desktop/qt/BatchCommands.h"
+#include "desktop/qt/BatchProgress.h"
 #include "desktop/qt/Dialog.h"
 
 #include <QIcon>
-
-#include <string>
 
 class QAction;
 class QLineEdit;
@@ -13,28 +13,19 @@ class QMenu;
 class QPushButton;
 
 // The main dialog: a masked key field and the buttons Encrypt, Decrypt, Help
-// and Exit. Encrypt is enabled exactly while the field holds 8 bytes.
-class CFileLockDialog : public CDialog
+// and Exit. Its rules, and the handlers OnEncrypt, OnDecrypt, RunBatch,
+// ReadKey, OnHelpButton and OnSysCommand (the About entry of the context
+// menu), are the shared model's (desktop/MainDialog.h), which reaches the
+// widgets through the port this dialog fills. The key's bytes are the
+// field's text in the locale's encoding.
+class CFileLockDialog : public CDialog, public MainDialogModel
 {
     Q_OBJECT
 public:
     explicit CFileLockDialog(QWidget* parent = nullptr);
 
-    // Lets the user choose files (m_chooseFiles) and walks them with operation
-    // (WalkFiles), reading the key from the field for each file.
-    void RunBatch(const FileOperation& operation);
-
-    // The key as the batch hands it on: the field's text in the locale's
-    // encoding, at most its first 8 bytes.
-    std::string ReadKey() const;
-
-    void OnEncrypt();
-    void OnDecrypt();
+    // The key rule: enables Encrypt as the model says.
     void OnChangeKey();
-    void OnHelpButton();
-    // A window-menu command: the About entry (IDM_ABOUT, low 4 bits ignored)
-    // opens the About box. Returns whether it handled the command.
-    bool OnSysCommand(unsigned id);
 
     QLineEdit* m_editKey = nullptr;
     // The program icon at every size; the window's icon from right after the
@@ -57,7 +48,10 @@ private:
     QMenu* m_contextMenu = nullptr;
     QAction* m_aboutAction = nullptr;
     bool m_iconRequested = false;
-};
+    // A long batch's progress window, made when the batch first asks for it.
+    BatchProgress m_progress{this};
 
-// Whether a window-menu command number means "About": (id & 0xFFF0) == IDM_ABOUT.
-bool IsAboutCommand(unsigned id);
+    // The port of the dialog's rules: the chooser, the key field, the boxes,
+    // the progress window and the About box of this dialog.
+    DesktopPort MakePort();
+};

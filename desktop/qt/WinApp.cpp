@@ -5,7 +5,7 @@
 #include "desktop/qt/Dialog.h"
 #include "desktop/qt/MessageBox.h"
 
-#include "desktop/DesktopMessages.h"
+#include "desktop/MainDialog.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -23,13 +23,8 @@ const CDialog* AsDialog(QWidget* widget)
 CWinApp::CWinApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    m_helpLauncher = [this](const QString& helpFile, unsigned topic) {
-        const auto anchor = m_helpTopics.find(topic);
-        return OpenHelpPage(helpFile, anchor != m_helpTopics.end() ? anchor->second : QString());
-    };
     const AppNames names = DeriveAppNames(applicationFilePath());
     m_pszExeName = FromCoreText(names.exeName);
-    m_pszHelpFilePath = FromCoreText(names.helpFilePath);
     // The boxes take their caption from here. The display name stays unset,
     // so that Qt adds nothing to any window title.
     setApplicationName(m_pszExeName);
@@ -43,10 +38,18 @@ void CWinApp::OnHelp()
         dialog = AsDialog(QApplication::activeWindow());
     if (!dialog)
         dialog = AsDialog(m_pMainWnd);
-    const unsigned topic = dialog ? HID_BASE_RESOURCE + static_cast<unsigned>(dialog->GetTemplateId()) : 0;
+    ::OnHelp(ApplicationPort(), ToCoreText(m_pszHelpFilePath), dialog ? dialog->GetTemplateId() : 0);
+}
 
-    if (!m_helpLauncher || !m_helpLauncher(m_pszHelpFilePath, topic))
-        AfxMessageBox(FromCoreText(DesktopMessages::kFailedToLaunchHelp));
+DesktopPort ApplicationPort()
+{
+    DesktopPort port;
+    port.showBox = [](std::string_view text) { AfxMessageBox(FromCoreText(text), MB_OK); };
+    port.openHelp = [](std::string_view page, std::string_view anchor) {
+        const CWinApp* app = AfxGetApp();
+        return app && app->m_helpLauncher && app->m_helpLauncher(FromCoreText(page), FromCoreText(anchor));
+    };
+    return port;
 }
 
 QUrl HelpPageUrl(const QString& page, const QString& anchor)

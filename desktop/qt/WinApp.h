@@ -1,14 +1,17 @@
 #pragma once
 
+#include "desktop/DesktopPort.h"
+
 #include <QApplication>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
-#include <map>
 
-// Help topics are this plus the number of the active dialog's template.
-inline constexpr unsigned HID_BASE_RESOURCE = 0x20000;
+// Opens a help page at an anchor with the desktop's handler for it (its web
+// browser, for a URL with an anchor); false when the page is missing or
+// nothing could be started.
+bool OpenHelpPage(const QString& page, const QString& anchor);
 
 // The application object's generic part: derives the names from the
 // executable at construction, keeps the main window and answers the help
@@ -24,35 +27,28 @@ public:
     // loop of the application's own should follow.
     virtual bool InitInstance() = 0;
 
-    // F1: opens the help at the topic of the active dialog
-    // (HID_BASE_RESOURCE + its template number); "Failed to launch help."
-    // when it cannot be opened.
+    // F1: opens the help page m_pszHelpFilePath at the topic of the active
+    // dialog (the shared OnHelp, desktop/MainDialog.h).
     void OnHelp();
 
-    // Opens a help file at a topic; false when nothing could be opened. By
-    // default the page m_pszHelpFilePath at the topic's anchor
-    // (m_helpTopics) with the desktop's handler for it (OpenHelpPage);
-    // replaceable, for tests.
-    using HelpLauncher = std::function<bool(const QString& helpFile, unsigned topic)>;
-    HelpLauncher m_helpLauncher;
+    // Opens a help page at an anchor (empty: its start); false when nothing
+    // could be opened. By default the desktop's handler for it
+    // (OpenHelpPage); replaceable, for tests.
+    using HelpLauncher = std::function<bool(const QString& page, const QString& anchor)>;
+    HelpLauncher m_helpLauncher = OpenHelpPage;
 
     QString m_pszExeName;      // the executable's name: the caption of every box
-    QString m_pszHelpFilePath; // the help file: the executable's path with ".HLP" for its extension,
-                               // unless the program names its own
-    // The anchor of each help topic in the help file; a topic without one
-    // opens the file at its top.
-    std::map<unsigned, QString> m_helpTopics;
+    QString m_pszHelpFilePath; // the help page, which the program names
     QWidget* m_pMainWnd = nullptr;
 };
+
+// The application's part of the desktop port (desktop/DesktopPort.h): its
+// boxes (AfxMessageBox) and its help launcher; a dialog adds its own.
+DesktopPort ApplicationPort();
 
 // The URL that shows a help page at an anchor (none when empty); an empty
 // URL when the page is not a file that can be read.
 QUrl HelpPageUrl(const QString& page, const QString& anchor);
-
-// Opens a help page at an anchor with the desktop's handler for it (its web
-// browser, for a URL with an anchor); false when the page is missing or
-// nothing could be started.
-bool OpenHelpPage(const QString& page, const QString& anchor);
 
 // The one application object, or nullptr when the QApplication is another.
 CWinApp* AfxGetApp();

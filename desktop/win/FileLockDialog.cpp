@@ -1,18 +1,12 @@
 #include "desktop/win/FileLockDialog.h"
 
-#include "core/KeyBlock.h"
-#include "core/Messages.h"
 #include "core/win/AnsiKey.h"
-#include "core/win/FilePath.h"
-#include "core/win/Utf16.h"
 #include "desktop/win/AboutBox.h"
-#include "desktop/win/MessageBox.h"
 #include "desktop/win/Settings.h"
-#include "desktop/win/Text.h"
 #include "desktop/win/WinApp.h"
 #include "res/resource.h"
 
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -36,37 +30,11 @@ std::wstring WindowText(HWND window)
     return text;
 }
 
-// Whether a path names an existing file or folder now, whatever its length.
-bool PathExists(const std::string& path)
-{
-    const std::optional<std::wstring> wide = Widen(path);
-    if (!wide)
-        return false;
-    std::wstring name = *wide;
-    const DWORD length = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
-    if (length != 0) {
-        std::wstring full(length, L'\0');
-        full.resize(GetFullPathNameW(wide->c_str(), length, full.data(), nullptr));
-        name = LongPathForm(full).value_or(full);
-    }
-    return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void ReportInvalidKey()
-{
-    AfxMessageBox(Messages::kInvalidKey, MB_OK);
-}
-
-void RunAboutBox()
-{
-    CAboutBox about;
-    about.DoModal();
-}
-
 } // namespace
 
 CFileLockDialog::CFileLockDialog(HWND parent)
     : CDialog(IDD_MAIN, parent)
+    , MainDialogModel(MakePort())
 {
     // Shared resource icons: the dialog never releases them.
     m_hIcon = LoadProgramIcon(SM_CXICON, SM_CYICON);
@@ -107,52 +75,27 @@ BOOL CFileLockDialog::OnInitDialog()
     return TRUE;
 }
 
-std::string CFileLockDialog::ReadKey() const
+DesktopPort CFileLockDialog::MakePort()
 {
-    // A key that the code page cannot hold is no key: empty, it matches no
-    // file (and Encrypt is disabled for it).
-    const std::optional<std::string> bytes = AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY)));
-    return bytes ? std::string(KeyBytes(*bytes)) : std::string();
+    DesktopPort port = ApplicationPort();
+    port.chooseFiles = [this] { return m_chooseFiles(m_hWnd); };
+    port.readKeyField = [this] { return AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY))); };
+    port.openAboutBox = [] {
+        CAboutBox about;
+        about.DoModal();
+    };
+    return port;
 }
 
 void CFileLockDialog::OnChangeKey()
 {
-    // The rule looks at the length, in bytes of the ANSI code page; a
-    // character that page lacks would lock the file under another key.
-    const std::optional<std::string> bytes = AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY)));
-    EnableWindow(GetDlgItem(IDC_ENCRYPT), bytes && bytes->size() == kKeyLength);
-}
-
-void CFileLockDialog::OnEncrypt()
-{
-    RunBatch(EncryptOperation());
-}
-
-void CFileLockDialog::OnDecrypt()
-{
-    RunBatch(DecryptOperation(ReportInvalidKey));
-}
-
-void CFileLockDialog::RunBatch(const FileOperation& operation)
-{
-    const std::vector<std::string> paths = m_chooseFiles(m_hWnd);
-    WalkSteps steps;
-    steps.exists = PathExists;
-    steps.readKey = [this] { return ReadKey(); };
-    WalkChosenFiles(paths, operation, steps);
-}
-
-void CFileLockDialog::OnHelpButton()
-{
-    RunAboutBox();
+    EnableWindow(GetDlgItem(IDC_ENCRYPT), EncryptEnabled());
 }
 
 bool CFileLockDialog::OnSysCommand(WPARAM id)
 {
-    if (!IsAboutCommand(id))
-        return false;
-    RunAboutBox();
-    return true;
+    // Only the low 16 bits carry the command.
+    return MainDialogModel::OnSysCommand(static_cast<unsigned>(id & 0xFFFF));
 }
 
 bool CFileLockDialog::OnPaint()
@@ -211,11 +154,6 @@ bool CFileLockDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& re
     default:
         return false;
     }
-}
-
-bool IsAboutCommand(WPARAM id)
-{
-    return (id & 0xFFF0) == IDM_ABOUT;
 }
 
 POINT MinimisedIconPosition(const RECT& client, int iconWidth, int iconHeight)

@@ -1,33 +1,22 @@
 #pragma once
 
-#include "desktop/FileWalk.h"
+#include "desktop/MainDialog.h"
 #include "desktop/win/Dialog.h"
 #include "desktop/win/FileChooser.h"
 
-#include <string>
-
 // The main dialog (IDD_MAIN): a masked key field and the buttons Encrypt,
-// Decrypt, Help and Exit, the About entry in the system menu. Encrypt is
-// enabled exactly while the field holds 8 bytes in the system's ANSI code
-// page.
-class CFileLockDialog : public CDialog
+// Decrypt, Help and Exit, the About entry in the system menu. Its rules, and
+// the handlers OnEncrypt, OnDecrypt, RunBatch, ReadKey and OnHelpButton, are
+// the shared model's (desktop/MainDialog.h), which reaches the controls
+// through the port this dialog fills. The key's bytes are the field's text
+// in the system's ANSI code page; a character that page lacks is no key.
+class CFileLockDialog : public CDialog, public MainDialogModel
 {
 public:
     explicit CFileLockDialog(HWND parent = nullptr);
 
-    // Lets the user choose files (m_chooseFiles) and walks them with operation
-    // (WalkChosenFiles), reading the key from the field for each file.
-    void RunBatch(const FileOperation& operation);
-
-    // The key as the batch hands it on: the field's text in the system's ANSI
-    // code page, at most its first 8 bytes; empty when that page lacks one
-    // of its characters.
-    std::string ReadKey() const;
-
-    void OnEncrypt();
-    void OnDecrypt();
+    // The key rule: enables Encrypt as the model says.
     void OnChangeKey();
-    void OnHelpButton();
     // A system command: the About entry (IDM_ABOUT, low 4 bits ignored) opens
     // the About box. Returns whether it handled the command.
     bool OnSysCommand(WPARAM id);
@@ -44,10 +33,12 @@ protected:
     BOOL OnInitDialog() override;
     bool OnCommand(WORD id, WORD code, HWND control) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
-};
 
-// Whether a system command number means "About": (id & 0xFFF0) == IDM_ABOUT.
-bool IsAboutCommand(WPARAM id);
+private:
+    // The port of the dialog's rules: the chooser, the key field, the boxes
+    // and the About box of this dialog.
+    DesktopPort MakePort();
+};
 
 // Where the minimised window draws its icon: half the room left around it,
 // rounded toward zero, in each direction.

@@ -2,8 +2,8 @@
 
 #include "core/win/Utf16.h"
 #include "desktop/AppNames.h"
-#include "desktop/DesktopMessages.h"
 #include "desktop/HelpTopics.h"
+#include "desktop/MainDialog.h"
 #include "desktop/win/Dialog.h"
 #include "desktop/win/HelpLauncher.h"
 #include "desktop/win/MessageBox.h"
@@ -56,8 +56,7 @@ void CWinApp::InitApplication(HINSTANCE instance)
 
     const AppNames names = DeriveAppNames(Narrow(ExecutablePath(instance)), kWindowsFolderSeparators);
     m_pszExeName = Wide(names.exeName);
-    // The help file is the page beside the program, not a .HLP file of the
-    // help engine that Windows no longer has.
+    // The help page stands beside the program.
     m_pszHelpFilePath = Wide(names.folder + "help\\" + std::string(kHelpPageName));
 
     // The common controls 6 of the manifest draw the dialogs' controls.
@@ -73,10 +72,18 @@ void CWinApp::OnHelp()
     const CDialog* dialog = CDialog::RunningDialog();
     if (!dialog)
         dialog = m_pMainWnd;
-    const std::string_view topic = dialog ? HelpTopicAnchor(dialog->GetTemplateId()) : std::string_view();
+    ::OnHelp(ApplicationPort(), Narrow(m_pszHelpFilePath), dialog ? dialog->GetTemplateId() : 0);
+}
 
-    if (!m_helpLauncher || !m_helpLauncher(m_pszHelpFilePath, topic))
-        AfxMessageBox(DesktopMessages::kFailedToLaunchHelp);
+DesktopPort ApplicationPort()
+{
+    DesktopPort port;
+    port.showBox = [](std::string_view text) { AfxMessageBox(text, MB_OK); };
+    port.openHelp = [](std::string_view page, std::string_view anchor) {
+        const CWinApp* app = AfxGetApp();
+        return app && app->m_helpLauncher && app->m_helpLauncher(Wide(std::string(page)), anchor);
+    };
+    return port;
 }
 
 HWND CWinApp::OwnerForBox() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/DesktopPort.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -33,8 +35,8 @@ public:
     // loop of the application's own should follow.
     virtual bool InitInstance() = 0;
 
-    // F1: opens the help page at the topic of the dialog the user is in;
-    // "Failed to launch help." when it cannot be opened.
+    // F1: opens the help page m_pszHelpFilePath at the topic of the dialog
+    // the user is in (the shared OnHelp, desktop/MainDialog.h).
     void OnHelp();
 
     // Opens the help page at a topic (an anchor of the page, empty for its
@@ -55,6 +57,10 @@ public:
 
 // The one application object, or nullptr.
 CWinApp* AfxGetApp();
+
+// The application's part of the desktop port (desktop/DesktopPort.h): its
+// boxes (AfxMessageBox) and its help launcher; a dialog adds its own.
+DesktopPort ApplicationPort();
 
 // The program's start-up and end: the application object's InitApplication,
 // then InitInstance; returns the process's exit status.

@@ -9,6 +9,5 @@ TEST(AppNames, AreThoseOfTheRunningProgram)
     CWinApp* app = AfxGetApp();
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->m_pszExeName, "gui_tests");
-    // The help file is the program's own page (HelpTopicTest), not the name's.
     EXPECT_EQ(QCoreApplication::applicationName(), "gui_tests");
 }

@@ -35,6 +35,7 @@
 
 #include <cerrno>
 
+#include <chrono>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -468,7 +469,10 @@ TEST_F(BatchCommandsTest, PathsGoneAtTheirTurnAreSkippedQuietly)
     EXPECT_TRUE(boxes.Shown().empty()) << "no box may come up";
 }
 
-TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldForEachFileAtMostEightBytes)
+// The field cannot change during a batch as a person uses the dialog (every
+// window the batch brings up is modal); a change made all the same reaches
+// the next batch only.
+TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldOncePerBatchAtMostEightBytes)
 {
     ChooseOnce({MakePlain(QStringLiteral("a.avi")), MakePlain(QStringLiteral("b.avi")),
                 MakePlain(QStringLiteral("c.avi"))});
@@ -479,7 +483,8 @@ TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldForEachFileAtMostEightBytes)
         if (keys.size() == 1)
             m_dialog->m_editKey->setText(QStringLiteral("xyz"));
     });
-    EXPECT_EQ(keys, (std::vector<std::string>{"abcdefgh", "xyz", "xyz"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"abcdefgh", "abcdefgh", "abcdefgh"}));
+    EXPECT_EQ(m_dialog->ReadKey(), "xyz");
 }
 
 // ---------------------------------------------------------------------------
@@ -487,10 +492,17 @@ TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldForEachFileAtMostEightBytes)
 
 namespace {
 
+// What stands at the second path.
+enum class Second {
+    folder,      // which the operation refuses
+    plainFile,   // on which the operation runs out of memory
+    loopOfLinks, // which the existence check cannot look at
+};
+
 struct FailureCase {
     const char* name;
-    bool secondIsFolder; // else the operation runs out of memory at the second
-    const char* text;    // %1: the second path
+    Second second;
+    const char* text; // %1: the second path
     unsigned style;
 };
 
@@ -509,11 +521,19 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
     const FailureCase& c = GetParam();
     const QString first = MakePlain(QStringLiteral("1.avi"));
     QString second;
-    if (c.secondIsFolder) {
+    switch (c.second) {
+    case Second::folder:
         second = PathOf(QStringLiteral("folder"));
         ASSERT_TRUE(QDir().mkdir(second));
-    } else {
+        break;
+    case Second::plainFile:
         second = MakePlain(QStringLiteral("2.avi"));
+        break;
+    case Second::loopOfLinks:
+        second = PathOf(QStringLiteral("loop-a"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("loop-b"), second));
+        ASSERT_TRUE(QFile::link(QStringLiteral("loop-a"), PathOf(QStringLiteral("loop-b"))));
+        break;
     }
     const QString third = MakePlain(QStringLiteral("3.avi"));
 
@@ -521,7 +541,7 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
     MessageBoxHook boxes;
     RunCommand([&] {
         m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
-            if (!c.secondIsFolder && path == Std(second))
+            if (c.second == Second::plainFile && path == Std(second))
                 throw std::bad_alloc();
             EncryptFile(path, key);
         });
@@ -537,8 +557,10 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, BatchFailureTest,
-    testing::Values(FailureCase{"Folder", true, "Access to %1 was denied.", MB_ICONSTOP},
-                    FailureCase{"OutOfMemory", false, "Out of memory.", MB_ICONEXCLAMATION | MB_SYSTEMMODAL}),
+    testing::Values(
+        FailureCase{"Folder", Second::folder, "Access to %1 was denied.", MB_ICONSTOP},
+        FailureCase{"OutOfMemory", Second::plainFile, "Out of memory.", MB_ICONEXCLAMATION | MB_SYSTEMMODAL},
+        FailureCase{"ExistenceCheckFails", Second::loopOfLinks, "%1 contains an invalid path.", MB_ICONSTOP}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -669,7 +691,9 @@ TEST_F(BatchCommandsTest, LongBatchUpdatesTheProgressAtMostTwentyTimesASecond)
     ASSERT_TRUE(shown.isValid()) << "the progress window never came up";
     const qint64 elapsed = shown.elapsed();
     EXPECT_GE(texts.size(), 1);
-    EXPECT_LE(texts.size(), elapsed / BatchProgress::kUpdateEveryMs + 2)
+    const qint64 updateEveryMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(ProgressTiming().updateEvery).count();
+    EXPECT_LE(texts.size(), elapsed / updateEveryMs + 2)
         << texts.size() << " updates in " << elapsed << " ms";
 }
 

@@ -397,17 +397,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The About entry ------------------------------------------------------
 
-TEST(AboutCommand, IgnoresTheLowFourBits)
-{
-    const struct {
-        unsigned id;
-        bool about;
-    } cases[] = {{0x0010, true},  {0x0011, true},  {0x0018, true},  {0x001F, true},  {0x0000, false},
-                 {0x000F, false}, {0x0020, false}, {0x0110, false}, {0xF060, false}, {0xF010, false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(IsAboutCommand(c.id), c.about) << std::hex << c.id;
-}
-
 TEST_F(MainDialogTest, OtherWindowMenuCommandsAreLeftToTheDefault)
 {
     ShowActive();

@@ -14,19 +14,20 @@ class HelpTest : public MainWindowFixture
 
 } // namespace
 
-TEST_F(HelpTest, AsksTheLauncherForTheHelpFileAndTheMainWindowsTopic)
+// A dialog whose template has no section of the page opens it at its start.
+TEST_F(HelpTest, AsksTheLauncherForTheHelpPageAndTheMainWindowsTopic)
 {
     QStringList files;
-    std::vector<unsigned> topics;
-    AfxGetApp()->m_helpLauncher = [&](const QString& file, unsigned topic) {
+    QStringList anchors;
+    AfxGetApp()->m_helpLauncher = [&](const QString& file, const QString& anchor) {
         files << file;
-        topics.push_back(topic);
+        anchors << anchor;
         return true;
     };
     MessageBoxHook boxes;
     AfxGetApp()->OnHelp();
     EXPECT_EQ(files, QStringList{AfxGetApp()->m_pszHelpFilePath});
-    EXPECT_EQ(topics, std::vector<unsigned>{HID_BASE_RESOURCE + kTemplateId});
+    EXPECT_EQ(anchors, QStringList{QString()});
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -54,7 +55,7 @@ TEST_F(HelpTest, WithoutAHelpViewerSaysSoAndGoesOn)
 
 TEST_F(HelpTest, ALauncherThatFailsGetsTheSameBox)
 {
-    AfxGetApp()->m_helpLauncher = [](const QString&, unsigned) { return false; };
+    AfxGetApp()->m_helpLauncher = [](const QString&, const QString&) { return false; };
     MessageBoxHook boxes;
     AfxGetApp()->OnHelp();
     ASSERT_EQ(boxes.Shown().size(), 1u);

@@ -17,15 +17,15 @@ protected:
     // Records what the help viewer was asked for, and succeeds.
     void RecordHelpRequests()
     {
-        AfxGetApp()->m_helpLauncher = [this](const QString& file, unsigned topic) {
+        AfxGetApp()->m_helpLauncher = [this](const QString& file, const QString& anchor) {
             m_files << file;
-            m_topics.push_back(topic);
+            m_anchors << anchor;
             return true;
         };
     }
 
     QStringList m_files;
-    std::vector<unsigned> m_topics;
+    QStringList m_anchors;
 };
 
 } // namespace
@@ -51,7 +51,9 @@ TEST_F(HelpTopicTest, F1AsksForTheTopicOfTheDialogInUse)
     });
     m_dialog->exec();
     ASSERT_TRUE(mainDriver.Fired());
-    EXPECT_EQ(m_topics, (std::vector<unsigned>{131174, 131174, 131172}));
+    EXPECT_EQ(m_anchors,
+              (QStringList{QStringLiteral("main-dialog"), QStringLiteral("main-dialog"),
+                           QStringLiteral("about-box")}));
     // The page beside the program's folder, in the build tree as installed.
     const QString page =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/quorvel/help/quorvel.html");

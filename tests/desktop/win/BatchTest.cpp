@@ -153,3 +153,20 @@ TEST_F(BatchTest, OutOfMemoryIsReportedInASystemModalBox)
     EXPECT_TRUE(boxes[0].topmost);
     EXPECT_TRUE(IsWindow(m_dialog->m_hWnd));
 }
+
+// A path that cannot be looked at (a share out of reach) is no vanished
+// file: the batch ends there with a box naming it.
+TEST_F(BatchTest, APathThatCannotBeLookedAtEndsTheBatchNamingIt)
+{
+    const std::string unreachable = "\\\\quorvel-no-such-server.invalid\\share\\2.avi";
+    const std::vector<std::string> paths = {MakePlain("1.avi"), unreachable, MakePlain("3.avi")};
+    ChooseOnce(paths);
+
+    const std::vector<WindowSeen> boxes = ClickAndAnswer(IDC_ENCRYPT);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(Widen(unreachable).value()), std::wstring::npos);
+    EXPECT_EQ(boxes[0].icon, WindowSeen::Icon::stop);
+    EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(paths[2]), Plain("3.avi"));
+    EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd));
+}

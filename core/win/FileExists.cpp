@@ -1,0 +1,56 @@
+#include "core/FileExists.h"
+
+#include "FilePath.h"
+#include "Utf16.h"
+#include "core/FileException.h"
+
+#include <windows.h>
+
+#include <optional>
+
+namespace {
+
+[[noreturn]] void ThrowLastError(const std::string& path)
+{
+    CFileException::ThrowOsError(static_cast<int>(::GetLastError()), path);
+}
+
+// The name the file layer would open: the full path in its long-path form,
+// or, for a device, the full path itself.
+std::wstring NameToLookUp(const std::wstring& wide, const std::string& path)
+{
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD needed =
+            ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (needed == 0)
+            ThrowLastError(path);
+        if (needed < full.size()) {
+            full.resize(needed);
+            break;
+        }
+        full.resize(needed); // too small: needed counts the terminating zero
+    }
+    return LongPathForm(full).value_or(full);
+}
+
+} // namespace
+
+bool FileExists(const std::string& path)
+{
+    // A text that is no name (not UTF-8, empty, with a zero in it) names
+    // nothing that could exist.
+    const std::optional<std::wstring> wide = Widen(path);
+    if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
+        return false;
+    if (::GetFileAttributesW(NameToLookUp(*wide, path).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: // characters no name on the drive can hold
+        return false;
+    default:
+        ThrowLastError(path);
+    }
+}

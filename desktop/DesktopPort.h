@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the main dialog's rules (desktop/MainDialog.h) ask of a desktop
+// program: its windows and the ways of its system. Texts and paths are the
+// core's bytes (UTF-8, or the locale's encoding on Linux). The progress
+// window is optional: a front that leaves its three calls unset shows none.
+struct DesktopPort {
+    // The open-file chooser, modal to the main dialog: the full paths in the
+    // chooser's order; none when the user cancels.
+    std::function<std::vector<std::string>()> chooseFiles;
+    // The key field's whole text as bytes of the key's encoding; nothing when
+    // it holds a character that encoding lacks.
+    std::function<std::optional<std::string>()> readKeyField;
+    // A box with the one button OK by the program's convention (caption,
+    // owner, icon); returns when the user has closed it.
+    std::function<void(std::string_view text)> showBox;
+    // Opens the help page at an anchor (empty: at its start); false when
+    // nothing could be opened.
+    std::function<bool(std::string_view page, std::string_view anchor)> openHelp;
+    // Brings the progress window up (the first time) or up to date: done of
+    // total files, and lets it take the user's input.
+    std::function<void(std::size_t done, std::size_t total)> showProgress;
+    // Whether the user has asked the progress window to stop the batch.
+    std::function<bool()> progressCancelled;
+    // Closes the progress window; also called when a failure ends the batch,
+    // so it must not throw.
+    std::function<void()> closeProgress;
+    // Runs the About box modally.
+    std::function<void()> openAboutBox;
+};

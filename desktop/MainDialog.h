@@ -1,0 +1,78 @@
+#pragma once
+
+// The main dialog's rules, written once for both desktop programs: the key
+// rule, the batch behind Encrypt and Decrypt, the About command and help.
+// Each front's CFileLockDialog holds a MainDialogModel, fills its port
+// (desktop/DesktopPort.h) and hands its handlers on to it.
+
+#include "desktop/DesktopPort.h"
+#include "desktop/ProgressPacing.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// One per-file operation: a path and the key (at most 8 bytes), both as the
+// core takes them.
+using FileOperation = std::function<void(const std::string& path, const std::string& key)>;
+
+// The operations behind the two buttons. Decrypt calls reportInvalidKey for a
+// file whose key does not match (the file left alone) and returns when that
+// call has returned, so that the batch goes on with the next file.
+FileOperation EncryptOperation();
+FileOperation DecryptOperation(std::function<void()> reportInvalidKey);
+
+// Whether a window-menu command number means "About": (id & 0xFFF0) ==
+// IDM_ABOUT. The system keeps information of its own in the low four bits.
+bool IsAboutCommand(unsigned id);
+
+// F1: opens the help page at the topic of the dialog the user is in (the
+// anchor of its template, desktop/HelpTopics.h; the page's start for any
+// other), and says "Failed to launch help." when it cannot be opened.
+void OnHelp(const DesktopPort& port, std::string_view page, int activeTemplateId);
+
+class MainDialogModel
+{
+public:
+    explicit MainDialogModel(DesktopPort port);
+
+    // The key rule: Encrypt is enabled exactly while the key field holds 8
+    // bytes of the key's encoding. A character that encoding lacks would lock
+    // the file under another key: such a text is no key.
+    bool EncryptEnabled() const;
+
+    // The key as the batch hands it on: at most the field's first 8 bytes
+    // (up to a zero byte); empty when the field holds no key, which matches
+    // no file.
+    std::string ReadKey() const;
+
+    void OnEncrypt();
+    void OnDecrypt();
+
+    // Lets the user choose files (Cancel ends the command) and runs operation
+    // on each chosen path in turn, with the key read once: every window the
+    // batch brings up is modal, so the field cannot change meanwhile. A path
+    // that names nothing any more is passed over quietly; a failure (a file
+    // error, also of the existence check, or running out of memory) ends the
+    // batch at that path and leaves this function, for the front's guard to
+    // report. A long batch shows its progress through the port, whose Cancel
+    // stops it between two files.
+    void RunBatch(const FileOperation& operation);
+
+    // The Help button and the window menu's About entry open the About box.
+    void OnHelpButton();
+    // Returns whether it handled the command; any other is the window's default.
+    bool OnSysCommand(unsigned id);
+
+    DesktopPort m_port;
+    // When the progress window comes up and is brought up to date; a test
+    // may make it come at once.
+    ProgressTiming m_progressTiming;
+
+private:
+    // A box during a batch: the time it waits for the user is no work of the
+    // batch's, and does not hurry the progress window.
+    void ShowBoxDuringBatch(std::string_view text);
+
+    ProgressPacing* m_batchPacing = nullptr; // the running batch's, if any
+};

@@ -1,0 +1,275 @@
+// The main dialog's rules with the real operations on real files; the
+// front's part (chooser, key field, boxes, help, progress, About box) as a
+// fake port that records what it was asked.
+#include "FakeFront.h"
+#include "TestFiles.h"
+
+#include "core/FileException.h"
+#include "core/FileLock.h"
+#include "desktop/MainDialog.h"
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <ios>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Plain(const std::string& name)
+{
+    return "0123456789:" + name + ":plain video data";
+}
+
+// Progress at once and before every file.
+constexpr ProgressTiming kAtOnce{ProgressPacing::Clock::duration::zero(),
+                                 ProgressPacing::Clock::duration::zero()};
+
+class MainDialogModelTest : public testing::Test
+{
+protected:
+    std::string MakePlain(const std::string& name)
+    {
+        const std::string path = m_dir / name;
+        WriteFile(path, Plain(name));
+        return path;
+    }
+
+    TempDir m_dir;
+    FakeFront m_front;
+    MainDialogModel m_model{m_front.Port()};
+};
+
+} // namespace
+
+// ---- The batch -------------------------------------------------------------
+
+TEST_F(MainDialogModelTest, SkipsWhatIsGoneAndReadsTheKeyOncePerBatch)
+{
+    m_front.chosen = {MakePlain("a.avi"), m_dir / "gone.avi", MakePlain("b.mkv"),
+                      (m_dir / "gone folder") + "/c.avi"};
+    m_model.OnEncrypt();
+
+    EXPECT_EQ(m_front.keyReads, 1) << "the field cannot change during a batch";
+    EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("a.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(m_front.chosen[2]), Locked(Plain("b.mkv"), "Abcdefgh"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "gone.avi"));
+    EXPECT_TRUE(m_front.boxes.empty());
+
+    // A second batch reads the field again.
+    m_front.keyField = "Zyxwvuts";
+    m_front.chosen = {MakePlain("d.avi")};
+    m_model.OnEncrypt();
+    EXPECT_EQ(m_front.keyReads, 2);
+    EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("d.avi"), "Zyxwvuts"));
+}
+
+TEST_F(MainDialogModelTest, CancelInTheChooserEndsTheCommandBeforeTheKeyIsRead)
+{
+    const std::string path = MakePlain("a.avi");
+    m_model.OnEncrypt();
+    m_model.OnDecrypt();
+    EXPECT_EQ(m_front.choosers, 2);
+    EXPECT_EQ(m_front.keyReads, 0);
+    EXPECT_TRUE(m_front.boxes.empty());
+    EXPECT_EQ(ReadFile(path), Plain("a.avi"));
+}
+
+TEST_F(MainDialogModelTest, AWrongKeyIsReportedForEachFileAndTheBatchGoesOn)
+{
+    m_front.chosen = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
+    EncryptFile(m_front.chosen[0], "Qwertyui");
+    EncryptFile(m_front.chosen[1], "Abcdefgh");
+    EncryptFile(m_front.chosen[2], "Qwertyui");
+
+    // Each report comes after its file is done and before the next begins.
+    std::vector<std::string> reports;
+    m_model.RunBatch(DecryptOperation(
+        [&] { reports.push_back(std::to_string(ReadFile(m_front.chosen[1]) == Plain("2.avi"))); }));
+    EXPECT_EQ(reports, (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("1.avi"), "Qwertyui"));
+    EXPECT_EQ(ReadFile(m_front.chosen[1]), Plain("2.avi"));
+    EXPECT_EQ(ReadFile(m_front.chosen[2]), Locked(Plain("3.avi"), "Qwertyui"));
+
+    // Decrypt's own report is the box "Invalid key", one for each file.
+    m_front.chosen = {m_front.chosen[0], m_front.chosen[2]};
+    m_model.OnDecrypt();
+    EXPECT_EQ(m_front.boxes, (std::vector<std::string>{"Invalid key", "Invalid key"}));
+    EXPECT_EQ(m_front.keyReads, 2);
+}
+
+// A folder exists but is no file: the operation refuses it with a file
+// error, which ends the batch there and leaves it.
+TEST_F(MainDialogModelTest, TheFirstFailureEndsTheBatchAtThatFile)
+{
+    const std::string folder = m_dir / "folder.avi";
+    std::filesystem::create_directory(folder);
+    m_front.chosen = {MakePlain("1.avi"), folder, MakePlain("3.avi")};
+
+    EXPECT_THROW(m_model.OnEncrypt(), CFileException);
+    EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("1.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(m_front.chosen[2]), Plain("3.avi"));
+    EXPECT_TRUE(m_front.boxes.empty()) << "the front's guard reports it";
+}
+
+TEST_F(MainDialogModelTest, StopsBeforeTheNextFileWhenTheUserCancelsTheProgress)
+{
+    m_front.chosen = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
+    m_front.cancelAt = 2;
+    m_model.m_progressTiming = kAtOnce;
+    m_model.OnEncrypt();
+
+    EXPECT_EQ(m_front.progressShown, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(m_front.progressTotal, 3u);
+    EXPECT_EQ(m_front.progressClosed, 1);
+    EXPECT_EQ(ReadFile(m_front.chosen[1]), Locked(Plain("2.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(m_front.chosen[2]), Plain("3.avi"));
+}
+
+TEST_F(MainDialogModelTest, AFailureClosesTheProgressWindowOnItsWayOut)
+{
+    m_front.chosen = {MakePlain("1.avi"), m_dir.Path()};
+    m_model.m_progressTiming = kAtOnce;
+    EXPECT_THROW(m_model.OnEncrypt(), CFileException);
+    EXPECT_EQ(m_front.progressClosed, 1);
+}
+
+TEST_F(MainDialogModelTest, AShortBatchShowsNoProgressAndAFrontWithoutProgressIsFine)
+{
+    m_front.chosen = {MakePlain("1.avi"), MakePlain("2.avi")};
+    m_model.OnEncrypt();
+    EXPECT_TRUE(m_front.progressShown.empty());
+    EXPECT_EQ(m_front.progressClosed, 0);
+
+    DesktopPort port = m_front.Port();
+    port.showProgress = nullptr;
+    port.progressCancelled = nullptr;
+    port.closeProgress = nullptr;
+    MainDialogModel withoutProgress(port);
+    withoutProgress.m_progressTiming = kAtOnce;
+    withoutProgress.OnDecrypt();
+    EXPECT_EQ(ReadFile(m_front.chosen[1]), Plain("2.avi"));
+}
+
+// ---- The key rule ------------------------------------------------------------
+
+TEST_F(MainDialogModelTest, EncryptIsEnabledExactlyAtEightBytesAndTheKeyIsTheFirstEight)
+{
+    const struct {
+        std::optional<std::string> field;
+        bool encrypt;
+        std::string key;
+    } cases[] = {
+        {"abcdefgh", true, "abcdefgh"},
+        {"abcdefg", false, "abcdefg"},
+        {"abcdefghi", false, "abcdefgh"},
+        {"", false, ""},
+        {"        ", true, "        "},
+        {"abcdef\xC3\xA9", true, "abcdef\xC3\xA9"}, // counted in bytes
+        {"abcdefg\xC3\xA9", false, "abcdefg\xC3"},
+        {std::string("ab\0defgh", 8), true, "ab"}, // a key ends at its first zero byte
+        {std::nullopt, false, ""},                 // a character the key's encoding lacks: no key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.value_or("<no key>"));
+        m_front.keyField = c.field;
+        EXPECT_EQ(m_model.EncryptEnabled(), c.encrypt);
+        EXPECT_EQ(m_model.ReadKey(), c.key);
+    }
+}
+
+// ---- About and help ----------------------------------------------------------
+
+TEST(AboutCommand, IgnoresTheLowFourBits)
+{
+    const struct {
+        unsigned id;
+        bool about;
+    } cases[] = {{0x0010, true},  {0x0011, true},  {0x0018, true},  {0x001F, true},  {0x0000, false},
+                 {0x000F, false}, {0x0020, false}, {0x0110, false}, {0xF060, false}, {0xF010, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsAboutCommand(c.id), c.about) << std::hex << c.id;
+}
+
+TEST_F(MainDialogModelTest, TheAboutEntryAndTheHelpButtonOpenTheAboutBox)
+{
+    EXPECT_TRUE(m_model.OnSysCommand(IDM_ABOUT));
+    EXPECT_TRUE(m_model.OnSysCommand(IDM_ABOUT | 0xF));
+    for (unsigned other : {0x0020u, 0xF060u, 0xF010u, 0x0000u})
+        EXPECT_FALSE(m_model.OnSysCommand(other)) << std::hex << other;
+    EXPECT_EQ(m_front.aboutBoxes, 2);
+    m_model.OnHelpButton();
+    EXPECT_EQ(m_front.aboutBoxes, 3);
+    EXPECT_EQ(m_front.keyReads, 0);
+}
+
+TEST(Help, OpensThePageAtTheTopicOfTheDialogInUse)
+{
+    FakeFront front;
+    const DesktopPort port = front.Port();
+    OnHelp(port, "/x/quorvel.html", IDD_MAIN);
+    OnHelp(port, "/x/quorvel.html", IDD_ABOUT);
+    OnHelp(port, "/x/quorvel.html", 4242);
+    EXPECT_EQ(front.helpOpened,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"/x/quorvel.html", "main-dialog"},
+                  {"/x/quorvel.html", "about-box"},
+                  {"/x/quorvel.html", ""},
+              }));
+    EXPECT_TRUE(front.boxes.empty());
+}
+
+TEST(Help, SaysFailedToLaunchHelpWhenThePageCannotBeOpened)
+{
+    FakeFront front;
+    front.helpLaunches = false;
+    OnHelp(front.Port(), "/x/quorvel.html", IDD_MAIN);
+    EXPECT_EQ(front.boxes, std::vector<std::string>{"Failed to launch help."});
+
+    DesktopPort noViewer = front.Port();
+    noViewer.openHelp = nullptr;
+    OnHelp(noViewer, "/x/quorvel.html", IDD_MAIN);
+    EXPECT_EQ(front.boxes.size(), 2u);
+}
+
+// ---- The pacing of progress ------------------------------------------------------
+
+TEST(ProgressPacing, ComesUpAfterASecondOfWorkThenAtMostTwentyTimesASecond)
+{
+    using namespace std::chrono_literals;
+    const ProgressPacing::Clock::time_point start{};
+    ProgressPacing pacing(start, ProgressTiming{});
+    EXPECT_FALSE(pacing.Due(start));
+    EXPECT_FALSE(pacing.Due(start + 999ms));
+    EXPECT_FALSE(pacing.Shown());
+    EXPECT_TRUE(pacing.Due(start + 1000ms));
+    EXPECT_TRUE(pacing.Shown());
+    EXPECT_FALSE(pacing.Due(start + 1001ms));
+    EXPECT_FALSE(pacing.Due(start + 1049ms));
+    EXPECT_TRUE(pacing.Due(start + 1050ms));
+    EXPECT_FALSE(pacing.Due(start + 1080ms));
+    EXPECT_TRUE(pacing.Due(start + 1200ms)) << "a slow file is followed by an update at once";
+}
+
+// A box that waits for the user holds the clock: the window comes after a
+// second of the program's own work, not because the user took long to read.
+TEST(ProgressPacing, TheTimeABoxWaitsForTheUserDoesNotCount)
+{
+    using namespace std::chrono_literals;
+    const ProgressPacing::Clock::time_point start{};
+    ProgressPacing pacing(start, ProgressTiming{});
+    pacing.Pause(start + 200ms);
+    pacing.Resume(start + 5200ms);
+    EXPECT_FALSE(pacing.Due(start + 5200ms));
+    EXPECT_FALSE(pacing.Due(start + 5999ms));
+    EXPECT_TRUE(pacing.Due(start + 6000ms));
+
+    pacing.Pause(start + 6010ms);
+    pacing.Resume(start + 9000ms);
+    EXPECT_FALSE(pacing.Due(start + 9030ms)) << "40 ms of work since the update";
+    EXPECT_TRUE(pacing.Due(start + 9040ms));
+}
