@@ -1,7 +1,5 @@
 #include "desktop/qt/FileLockDialog.h"
 
-#include "core/KeyBlock.h"
-#include "core/Messages.h"
 #include "desktop/DialogTemplate.h"
 #include "desktop/qt/AboutBox.h"
 #include "desktop/qt/CoreText.h"
