@@ -23,6 +23,6 @@ FailureReport ReportFor(std::exception_ptr failure, CommandSource source)
     }
     // No text of its own: the prompt of the command's source.
     const std::string_view prompt =
-        source == CommandSource::Control ? DesktopMessages::kInternalError : DesktopMessages::kCommandFailed;
+        source == CommandSource::control ? DesktopMessages::kInternalError : DesktopMessages::kCommandFailed;
     return {std::string(prompt), BoxStyle::kIconStop};
 }

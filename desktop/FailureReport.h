@@ -21,7 +21,7 @@ unsigned ApplyIconRule(unsigned style);
 
 // Where a command came from: the fallback prompt for a failure without a
 // text of its own depends on it.
-enum class CommandSource { Control, Menu };
+enum class CommandSource { control, menu };
 
 // The box that reports a failure that has left a command.
 struct FailureReport {

@@ -229,7 +229,7 @@ void CDialog::keyPressEvent(QKeyEvent* event)
                     if (CWinApp* app = AfxGetApp())
                         app->OnHelp();
                 },
-                CommandSource::Menu);
+                CommandSource::menu);
         }
         event->accept(); // F1 with a modifier held does nothing
         return;

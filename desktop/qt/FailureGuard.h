@@ -16,4 +16,4 @@ void ProcessWndProcException(std::exception_ptr failure, CommandSource source);
 // Runs a command handler and reports whatever failure leaves it; the command
 // always counts as handled. Every handler that Qt calls goes through here, so
 // that no exception ever crosses Qt's event loop.
-void RunCommand(const std::function<void()>& handler, CommandSource source = CommandSource::Control);
+void RunCommand(const std::function<void()>& handler, CommandSource source = CommandSource::control);

@@ -165,5 +165,5 @@ void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
     QAction* chosen = m_contextMenu->exec(event->globalPos());
     if (chosen && chosen == m_aboutAction)
-        RunCommand([this] { OnSysCommand(IDM_ABOUT); }, CommandSource::Menu);
+        RunCommand([this] { OnSysCommand(IDM_ABOUT); }, CommandSource::menu);
 }

@@ -12,10 +12,10 @@ CommandSource SourceOf(UINT message, LPARAM lParam)
 {
     // A command of a control carries the control's window.
     if (message == WM_COMMAND && lParam != 0)
-        return CommandSource::Control;
+        return CommandSource::control;
     if (message == WM_COMMAND || message == WM_SYSCOMMAND)
-        return CommandSource::Menu;
-    return CommandSource::Control;
+        return CommandSource::menu;
+    return CommandSource::control;
 }
 
 // The last resort when memory has run out: a box made of nothing that needs

@@ -27,18 +27,18 @@ TEST_F(FailureGuardTest, ReportsWhatLeavesACommandAndTheWindowStaysOpen)
         unsigned style;
     } cases[] = {
         {"file error", [] { throw CFileException(CFileException::accessDenied, EACCES, "/v/film.mkv"); },
-         CommandSource::Control, "Access to /v/film.mkv was denied.", MB_ICONSTOP},
+         CommandSource::control, "Access to /v/film.mkv was denied.", MB_ICONSTOP},
         {"unnamed file error", [] { throw CFileException(CFileException::diskFull, -1, ""); },
-         CommandSource::Control, "Disk full while accessing an unnamed file.", MB_ICONSTOP},
+         CommandSource::control, "Disk full while accessing an unnamed file.", MB_ICONSTOP},
         {"file error from a menu", [] { throw CFileException(CFileException::badSeek, -1, ""); },
-         CommandSource::Menu, "Seek failed on an unnamed file", MB_ICONSTOP},
-        {"out of memory", [] { throw std::bad_alloc(); }, CommandSource::Control, "Out of memory.",
+         CommandSource::menu, "Seek failed on an unnamed file", MB_ICONSTOP},
+        {"out of memory", [] { throw std::bad_alloc(); }, CommandSource::control, "Out of memory.",
          MB_ICONEXCLAMATION | MB_SYSTEMMODAL},
-        {"other, control", [] { throw std::runtime_error("details"); }, CommandSource::Control,
+        {"other, control", [] { throw std::runtime_error("details"); }, CommandSource::control,
          "Internal application error.", MB_ICONSTOP},
-        {"other, menu", [] { throw std::runtime_error("details"); }, CommandSource::Menu, "Command failed.",
+        {"other, menu", [] { throw std::runtime_error("details"); }, CommandSource::menu, "Command failed.",
          MB_ICONSTOP},
-        {"not an exception class", [] { throw 42; }, CommandSource::Control, "Internal application error.",
+        {"not an exception class", [] { throw 42; }, CommandSource::control, "Internal application error.",
          MB_ICONSTOP},
     };
     m_window->show();
