@@ -171,9 +171,10 @@ TEST_P(EndingSignal, EndsTheBatchAfterAWholeFileAndSaysSo)
     }
     ASSERT_LT(done.size(), batch.Names().size()) << "the signal came too late to test anything";
     EXPECT_EQ(lastDone + 1, done.size()) << "the files done are the first ones";
-    EXPECT_EQ(batch.Err(), "quorvel-cli: " + batch.Names()[lastDone] + ": interrupted; the "
-                               + std::to_string(batch.Names().size() - done.size())
-                               + " files after it were left as they were\n");
+    EXPECT_EQ(batch.Err(),
+              "quorvel-cli: " + batch.Names()[lastDone] + ": interrupted; the "
+                  + std::to_string(batch.Names().size() - done.size())
+                  + " files after it were left as they were\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
