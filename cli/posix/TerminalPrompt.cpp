@@ -1,5 +1,7 @@
 #include "cli/posix/TerminalPrompt.h"
 
+#include "cli/KeySources.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
