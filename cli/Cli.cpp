@@ -1,12 +1,15 @@
 #include "cli/Cli.h"
 
 #include "cli/Arguments.h"
+#include "cli/Interruptions.h"
 #include "cli/KeyInput.h"
 #include "cli/Output.h"
 #include "cli/RunLoop.h"
 #include "cli/Usage.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <variant>
 
@@ -19,6 +22,21 @@ constexpr int kUsageStatus = 2;
 void Print(std::FILE* stream, std::string_view text)
 {
     WriteText(stream, text);
+}
+
+// Whether everything written to stream has gone out; when not, says so on
+// standard error.
+bool Delivered(std::FILE* stream)
+{
+    const bool flushed = std::fflush(stream) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stream))
+        return true;
+    Print(stderr, kProgramName);
+    Print(stderr, ": cannot write to standard output: ");
+    Print(stderr, error != 0 ? std::strerror(error) : "write error");
+    Print(stderr, "\n");
+    return false;
 }
 
 int ReportUsageError(const UsageError& error)
@@ -42,12 +60,12 @@ int RunCli(const std::vector<std::string_view>& args)
     const ParsedArguments parsed = ParseArguments(args);
     if (std::holds_alternative<HelpRequest>(parsed)) {
         Print(stdout, HelpText());
-        return 0;
+        return Delivered(stdout) ? 0 : kUsageStatus;
     }
     if (std::holds_alternative<VersionRequest>(parsed)) {
         Print(stdout, VersionText());
         Print(stdout, "\n");
-        return 0;
+        return Delivered(stdout) ? 0 : kUsageStatus;
     }
     if (const UsageError* error = std::get_if<UsageError>(&parsed))
         return ReportUsageError(*error);
@@ -60,7 +78,14 @@ int RunCli(const std::vector<std::string_view>& args)
     // A reader of -v output that goes away must not stop the files that are
     // still to do: writing to it then fails quietly instead.
     IgnoreClosedOutput();
-    return ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose);
+    CatchInterruptions();
+    const int status =
+        ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose);
+    // The files are done, but not all that was said of them arrived (a full
+    // disk; a pipe whose reader went away): that is a failure too.
+    if (request.verbose && !Delivered(stdout))
+        return status == 0 ? 1 : status;
+    return status;
 }
 
 } // namespace cli

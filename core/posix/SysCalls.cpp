@@ -1,11 +1,11 @@
 #include "SysCalls.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 // clang-format off
-int SysCalls::Stat(const char* path, struct stat* st) const { return ::stat(path, st); }
 int SysCalls::Open(const char* path, int flags) const { return ::open(path, flags); }
 int SysCalls::Fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
 int SysCalls::SetLease(int fd, int type) const { return ::fcntl(fd, F_SETLEASE, type); }
@@ -25,6 +25,54 @@ int SysCalls::RecordLock(int fd, int type) const
     whole.l_start = 0;
     whole.l_len = 0; // to the end, wherever it comes to be
     return ::fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+namespace {
+
+// This process's /proc/self/fd, opened once: reopening through it looks up
+// one name instead of four. A child made by fork() must not use its
+// parent's, which names the parent's descriptors; it opens its own.
+int g_descriptorFolder = -1;
+
+void ForgetDescriptorFolder()
+{
+    if (g_descriptorFolder >= 0)
+        ::close(g_descriptorFolder);
+    g_descriptorFolder = -1;
+}
+
+int DescriptorFolder()
+{
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, ForgetDescriptorFolder) == 0;
+    (void)registered;
+    if (g_descriptorFolder < 0)
+        g_descriptorFolder = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return g_descriptorFolder;
+}
+
+} // namespace
+
+int SysCalls::Reopen(int fd, int flags) const
+{
+    // The descriptor's entry in /proc is a link to the very file it has
+    // open, not to its name: Linux's way of opening an O_PATH descriptor
+    // for reading and writing. The name is made without allocating.
+    const int folder = DescriptorFolder();
+    if (folder < 0)
+        return -1;
+    char name[12];
+    char digits[12];
+    int count = 0;
+    unsigned value = static_cast<unsigned>(fd);
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    std::size_t end = 0;
+    while (count > 0)
+        name[end++] = digits[--count];
+    name[end] = '\0';
+    return ::openat(folder, name, flags);
 }
 
 const SysCalls& SystemCalls()
