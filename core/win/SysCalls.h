@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "Sdk.h"
 
 // The Win32 calls the file layer makes, behind one seam so that tests can
 // make any of them fail. The real implementation calls Windows directly;

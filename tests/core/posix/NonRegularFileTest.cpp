@@ -5,7 +5,7 @@
 #include "FaultySysCalls.h"
 #include "TestFiles.h"
 
-#include "core/FileLock.h"
+#include "core/FileLockSeam.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

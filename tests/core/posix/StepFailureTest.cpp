@@ -15,7 +15,7 @@
 #include "TestFiles.h"
 
 #include "File.h"
-#include "core/FileLock.h"
+#include "core/FileLockSeam.h"
 #include "core/KeyBlock.h"
 
 #include <fcntl.h>

@@ -10,9 +10,8 @@
 #include "core/FileException.h"
 #include "core/FileLock.h"
 
+#include "Sdk.h"
 #include "Utf16.h"
-
-#include <windows.h>
 
 #include <cstdio>
 #include <string>
