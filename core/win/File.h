@@ -24,10 +24,11 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // path is UTF-8; it is opened in its long-path form, so that neither
-    // its length nor its characters matter. Refuses (access denied, path)
-    // a folder or a device without opening it. Returns the file's length,
-    // measured through the open handle.
+    // path is UTF-8; it is made full with its names as typed and opened in
+    // its long-path form, so that neither its length nor its characters
+    // matter. Refuses (access denied, path) a folder, a device or a volume,
+    // also through a link, without opening it for reading or writing.
+    // Returns the file's length, measured through the open handle.
     std::uint64_t Open(const std::string& path);
 
     std::uint64_t Seek(std::int64_t offset, SeekPosition from);
@@ -42,8 +43,7 @@ public:
     void TrySetLength(std::uint64_t length) noexcept;
     void Close();
 
-    // The file's full path (UTF-8), as GetFullPathNameW made it of the path
-    // it was opened with.
+    // The file's full path (UTF-8), made of the path it was opened with.
     std::string GetFilePath() const;
 
 private:

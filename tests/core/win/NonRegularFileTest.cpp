@@ -1,7 +1,8 @@
 // Paths that are no file on a drive or a share, or that cannot name one,
-// are refused before anything is opened: folders, devices (CON, NUL, COM1,
-// "\\.\" paths), paths that are not UTF-8. Missing files and folders get
-// their own causes.
+// are refused before anything is opened for reading or writing: folders,
+// devices ("\\.\" paths), paths that are not UTF-8. Missing files and
+// folders get their own causes. Names are taken as given: "CON" is a file
+// of that name in the current folder, not the console.
 
 #include "Caught.h"
 #include "FaultySysCalls.h"
@@ -51,9 +52,9 @@ const OddPath kOddPaths[] = {
          return dir / "folder\\";
      },
      CFileException::accessDenied, -1},
-    {"Con", Fixed("CON"), CFileException::accessDenied, -1},
-    {"Nul", Fixed("NUL"), CFileException::accessDenied, -1},
-    {"Com1", Fixed("COM1"), CFileException::accessDenied, -1},
+    {"Con", Fixed("CON"), CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
+    {"Nul", Fixed("NUL"), CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
+    {"Com1", Fixed("COM1"), CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
     {"DeviceConsole", Fixed("\\\\.\\CON"), CFileException::accessDenied, -1},
     {"DeviceVolume", Fixed("\\\\.\\C:"), CFileException::accessDenied, -1},
     {"DeviceDisk", Fixed("\\\\.\\PhysicalDrive0"), CFileException::accessDenied, -1},
@@ -91,7 +92,8 @@ TEST_P(NotAFile, IsRefusedWithoutBeingOpened)
         EXPECT_EQ(error->m_strFileName, path);
         EXPECT_EQ(reports, 0);
         const auto calls = sys.Calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Create), 0) << "opened";
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Reopen), 0)
+            << "opened for reading and writing";
     }
 }
 

@@ -34,11 +34,13 @@ using Golden = std::span<const GoldenStep>;
 // Encrypt of a file of at least 8 bytes, when every step succeeds.
 // clang-format off
 constexpr GoldenStep kEncryptSequence[] = {
-    {"full path", Call::FullPath},
-    {"look", Call::Attributes}, // what the path is, before anything is opened
-    {"open", Call::Create},     // without sharing
-    {"check type", Call::Type},
-    {"measure", Call::Information}, // what was opened, and its length
+    {"full path", Call::FullPath},      // of where the path starts, the names as given
+    {"open to look", Call::Create},     // for its attributes alone, sharing everything
+    {"check type", Call::Type},         // what was opened: on a disk,
+    {"check attributes", Call::Information}, // and no folder, device or volume
+    {"reopen", Call::Reopen},           // that same file, for reading and writing, without sharing
+    {"close look", Call::Close},
+    {"measure", Call::Information},     // its length, through the handle that keeps writers out
     {"read header", Call::Read},
     {"seek to end", Call::Seek},
     {"append header", Call::Write},
@@ -53,9 +55,11 @@ constexpr GoldenStep kEncryptSequence[] = {
 // clang-format off
 constexpr GoldenStep kEmptyEncryptSequence[] = {
     {"full path", Call::FullPath},
-    {"look", Call::Attributes},
-    {"open", Call::Create},
+    {"open to look", Call::Create},
     {"check type", Call::Type},
+    {"check attributes", Call::Information},
+    {"reopen", Call::Reopen},
+    {"close look", Call::Close},
     {"measure", Call::Information},
     {"read header", Call::Read},
     {"write key block", Call::Write},
@@ -67,9 +71,11 @@ constexpr GoldenStep kEmptyEncryptSequence[] = {
 // clang-format off
 constexpr GoldenStep kDecryptSequence[] = {
     {"full path", Call::FullPath},
-    {"look", Call::Attributes},
-    {"open", Call::Create},
+    {"open to look", Call::Create},
     {"check type", Call::Type},
+    {"check attributes", Call::Information},
+    {"reopen", Call::Reopen},
+    {"close look", Call::Close},
     {"measure", Call::Information},
     {"read stored key", Call::Read},
     {"seek to saved header", Call::Seek},
@@ -87,9 +93,11 @@ constexpr GoldenStep kDecryptSequence[] = {
 // clang-format off
 constexpr GoldenStep kWrongKeySequence[] = {
     {"full path", Call::FullPath},
-    {"look", Call::Attributes},
-    {"open", Call::Create},
+    {"open to look", Call::Create},
     {"check type", Call::Type},
+    {"check attributes", Call::Information},
+    {"reopen", Call::Reopen},
+    {"close look", Call::Close},
     {"measure", Call::Information},
     {"read stored key", Call::Read},
     {"close", Call::Close},
@@ -110,8 +118,8 @@ struct GoldenCase {
     Golden sequence;
 };
 
-// Tries, before every call between the open and the close, to open the
-// file the way a player does; counts what got in.
+// Tries, before every call between the open for reading and writing and
+// the close, to open the file the way a player does; counts what got in.
 class Intruder
 {
 public:
@@ -119,7 +127,7 @@ public:
         : m_path(LongPath(path))
     {
         sys.BeforeEachCall([this](Call call, std::size_t) {
-            if (call == Call::Create) {
+            if (call == Call::Reopen) {
                 m_open = true;
                 return;
             }
@@ -175,14 +183,25 @@ TEST(GoldenSequence, EachOperationMakesExactlyTheseCallsOnOneHandleHeldAlone)
         EXPECT_EQ(sys.Calls(), CallsOf(c.sequence));
         EXPECT_EQ(ReadFile(path), c.after);
 
+        // The handle that looks is used to look, to reopen, and is closed;
+        // everything else goes through the one handle it reopened.
+        std::vector<Call> lookCalls;
+        HANDLE look = nullptr;
         HANDLE handle = nullptr;
         for (const auto& event : sys.Events()) {
             if (event.handle == nullptr)
                 continue;
+            if (look == nullptr)
+                look = event.handle;
+            if (event.handle == look) {
+                lookCalls.push_back(event.call);
+                continue;
+            }
             if (handle == nullptr)
                 handle = event.handle;
             EXPECT_EQ(event.handle, handle) << "a call on another handle";
         }
+        EXPECT_EQ(lookCalls, (std::vector<Call>{Call::Type, Call::Information, Call::Reopen, Call::Close}));
         EXPECT_TRUE(sys.OpenHandles().empty());
         EXPECT_GT(intruder.Tries(), 0);
         EXPECT_EQ(intruder.GotIn(), 0) << "another open got in while the file was open";
@@ -310,16 +329,20 @@ constexpr std::size_t kUndoCut = 1;
 const StepFailure kEncryptFailures[] = {
     {"FullPathFails", Place(kEncryptSequence, "full path"), ERROR_FILENAME_EXCED_RANGE,
      CFileException::badPath, Name::Given, State::Plain, kNoCleanUp},
-    {"LookFails", Place(kEncryptSequence, "look"), ERROR_FILE_NOT_FOUND, CFileException::fileNotFound,
+    {"LookFails", Place(kEncryptSequence, "open to look"), ERROR_FILE_NOT_FOUND, CFileException::fileNotFound,
      Name::Given, State::Plain, kNoCleanUp},
-    {"OpenDenied", Place(kEncryptSequence, "open"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+    {"LookDenied", Place(kEncryptSequence, "open to look"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
      Name::Given, State::Plain, kNoCleanUp},
-    {"OpenWhileOpenElsewhere", Place(kEncryptSequence, "open"), ERROR_SHARING_VIOLATION,
-     CFileException::sharingViolation, Name::Given, State::Plain, kNoCleanUp},
-    {"OpenTooManyFiles", Place(kEncryptSequence, "open"), ERROR_TOO_MANY_OPEN_FILES,
-     CFileException::tooManyOpenFiles, Name::Given, State::Plain, kNoCleanUp},
     {"TypeCheckFails", Place(kEncryptSequence, "check type"), ERROR_INVALID_HANDLE,
      CFileException::invalidFile, Name::Given, State::Plain, kClose},
+    {"AttributeCheckFails", Place(kEncryptSequence, "check attributes"), ERROR_IO_DEVICE,
+     CFileException::hardIO, Name::Given, State::Plain, kClose},
+    {"OpenDenied", Place(kEncryptSequence, "reopen"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+     Name::Given, State::Plain, kClose},
+    {"OpenWhileOpenElsewhere", Place(kEncryptSequence, "reopen"), ERROR_SHARING_VIOLATION,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"OpenTooManyFiles", Place(kEncryptSequence, "reopen"), ERROR_TOO_MANY_OPEN_FILES,
+     CFileException::tooManyOpenFiles, Name::Given, State::Plain, kClose},
     {"MeasureFails", Place(kEncryptSequence, "measure"), ERROR_IO_DEVICE, CFileException::hardIO, Name::Given,
      State::Plain, kClose},
     {"HeaderReadFails", Place(kEncryptSequence, "read header"), ERROR_READ_FAULT, CFileException::hardIO,
@@ -362,12 +385,12 @@ TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
 const StepFailure kDecryptFailures[] = {
-    {"LookFails", Place(kDecryptSequence, "look"), ERROR_PATH_NOT_FOUND, CFileException::badPath, Name::Given,
-     State::LockedUntouched, kNoCleanUp},
-    {"OpenDenied", Place(kDecryptSequence, "open"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+    {"LookFails", Place(kDecryptSequence, "open to look"), ERROR_PATH_NOT_FOUND, CFileException::badPath,
      Name::Given, State::LockedUntouched, kNoCleanUp},
-    {"OpenWhileOpenElsewhere", Place(kDecryptSequence, "open"), ERROR_SHARING_VIOLATION,
-     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kNoCleanUp},
+    {"OpenDenied", Place(kDecryptSequence, "reopen"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+     Name::Given, State::LockedUntouched, kClose},
+    {"OpenWhileOpenElsewhere", Place(kDecryptSequence, "reopen"), ERROR_SHARING_VIOLATION,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
     {"MeasureFails", Place(kDecryptSequence, "measure"), ERROR_GEN_FAILURE, CFileException::hardIO,
      Name::Given, State::LockedUntouched, kClose},
     {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), ERROR_CRC, CFileException::hardIO,
@@ -425,6 +448,23 @@ TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
     calls.insert(calls.end() - 1, {Call::Seek, Call::SetEnd});
     EXPECT_EQ(sys.Calls(), calls);
     EXPECT_TRUE(sys.OpenHandles().empty());
+}
+
+// The handle that looked is of no more use once the file is reopened: a
+// failure to close it changes nothing.
+TEST(CloseLook, FailureIsNoError)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mkv";
+    WriteFile(path, kPlain);
+    FaultySysCalls sys;
+    sys.FailAt(Place(kEncryptSequence, "close look"), ERROR_INVALID_HANDLE);
+    int reports = 0;
+    const auto error = CaughtFromOperation(true, path, kKey, reports, sys);
+    EXPECT_FALSE(error.has_value()) << error->what();
+    EXPECT_EQ(sys.Calls(), CallsOf(kEncryptSequence));
+    EXPECT_TRUE(sys.OpenHandles().empty());
+    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
 }
 
 TEST(WrongKey, FailedCloseIsReportedInsteadOfTheKey)
