@@ -65,6 +65,7 @@ CFile::~CFile()
 std::uint64_t CFile::Open(const std::string& path)
 {
     Abort();
+    m_hold.Hold();
 
     const std::optional<std::wstring> wide = Widen(path);
     if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
@@ -179,13 +180,19 @@ void CFile::TrySetLength(std::uint64_t length) noexcept
 
 void CFile::Close()
 {
-    if (m_handle == INVALID_HANDLE_VALUE)
+    if (m_handle == INVALID_HANDLE_VALUE) {
+        m_hold.Release();
         return;
+    }
     const HANDLE handle = m_handle;
     m_handle = INVALID_HANDLE_VALUE;
     // The handle is gone whatever CloseHandle says.
-    if (!m_sys.CloseHandle(handle))
-        ThrowLastError(std::string());
+    const bool closed = m_sys.CloseHandle(handle);
+    const DWORD error = ::GetLastError();
+    // Whatever was held is acted on now, should it end the program.
+    m_hold.Release();
+    if (!closed)
+        CFileException::ThrowOsError(static_cast<int>(error), std::string());
 }
 
 std::string CFile::GetFilePath() const
@@ -199,4 +206,5 @@ void CFile::Abort() noexcept
         m_sys.CloseHandle(m_handle);
         m_handle = INVALID_HANDLE_VALUE;
     }
+    m_hold.Release();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SignalHold.h"
 #include "SysCalls.h"
 
 #include <cstddef>
@@ -14,6 +15,10 @@
 // reading, writing and flushing, none for moving, setting the length and
 // closing. Destroying the object closes the file if it is still open,
 // quietly.
+//
+// From the start of the open to the close, the console's control events
+// (Ctrl+C, Ctrl+Break, closing the console, logoff, shutdown: SignalHold.h)
+// wait: whatever comes meanwhile, a file is changed whole or not at all.
 class CFile
 {
 public:
@@ -52,4 +57,5 @@ private:
     const SysCalls& m_sys;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     std::wstring m_fullPath;
+    SignalHold m_hold;
 };
