@@ -10,9 +10,11 @@
 // is closed: the program ends as the system would have ended it, with
 // STATUS_CONTROL_C_EXIT. Outside a hold they take their usual course.
 //
-// A front that wants to act on them itself between files may hold them over
-// a longer stretch with an object of its own and ask HeldSignalPending()
-// between files; holds nest, and the last one to go acts.
+// A front that wants to act on them itself between files may have them
+// handed over when the file is closed (SetHeldSignalAction), or hold them
+// over a longer stretch with an object of its own and ask
+// HeldSignalPending() between files; holds nest, and the last one to go
+// acts.
 //
 // The console's close, logoff and shutdown give the program a few seconds
 // at most: the system's thread that brings them waits in the handler until
@@ -38,6 +40,7 @@ private:
 // Whether one of the events has come and waits for the hold to end.
 bool HeldSignalPending() noexcept;
 
-// For tests: what the end of the last hold does with an event that came
-// during it, in place of ending the program (nullptr: end it again).
+// What the end of the last hold does with an event that came during it, in
+// place of ending the program: a front that acts on the events itself
+// notes it here (nullptr: end the program again).
 void SetHeldSignalAction(void (*action)(DWORD event)) noexcept;

@@ -1,6 +1,7 @@
 // The console's control events while a file is changed: Ctrl+C that comes
 // in the middle of a file waits until the file is closed, whole, and is
-// acted on then; outside a file it takes its course at once. Needs a
+// acted on then; outside a file it takes its course at once; quorvel-cli
+// takes it over and ends its run after that file. Needs a
 // console: run it through run_in_pty.py (CTest does). Wine sends Ctrl+C
 // only, so Ctrl+Break, the console's close, logoff and shutdown, which take
 // the same way through the handler, are not sent here.
@@ -9,11 +10,15 @@
 
 #include "SignalHold.h"
 #include "SysCalls.h"
+#include "cli/Interruptions.h"
+#include "cli/RunLoop.h"
 #include "core/FileLockSeam.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -47,19 +52,26 @@ void RecordAction(DWORD event)
 class CtrlCAtFirstWrite : public SysCalls
 {
 public:
+    // heard: whether the event has been taken in, to be acted on later.
+    explicit CtrlCAtFirstWrite(bool (*heard)() = [] { return HeldSignalPending(); })
+        : m_heardBy(heard)
+    {
+    }
+
     BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written) const override
     {
         if (!m_sent) {
             m_sent = true;
             if (::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
-                for (int wait = 0; wait < 500 && !HeldSignalPending(); ++wait)
+                for (int wait = 0; wait < 500 && !m_heardBy(); ++wait)
                     ::Sleep(10);
-                m_heard = HeldSignalPending();
+                m_heard = m_heardBy();
             }
         }
         return SysCalls::WriteFile(file, buffer, count, written);
     }
 
+    bool (*m_heardBy)();
     mutable bool m_sent = false;
     mutable bool m_heard = false;
 };
@@ -126,6 +138,41 @@ TEST_F(HeldEvents, OuterHoldKeepsTheEventUntilItEnds)
     EXPECT_EQ(g_actions, 1);
     EXPECT_EQ(g_fileWhenActedOn, Locked(kPlain, kKey));
     EXPECT_EQ(::WaitForSingleObject(g_passedOn, 200), WAIT_TIMEOUT);
+}
+
+// quorvel-cli takes the event over when the file is closed and ends the run
+// there, with the status the system's own handling gives. Last in this
+// program: from here on, Ctrl+C is noted and no longer passed on.
+TEST(CliInterruptions, CtrlCDuringAFileEndsTheRunAfterIt)
+{
+    DWORD mode = 0;
+    if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode))
+        GTEST_SKIP() << "needs a console (run it through run_in_pty.py)";
+    TempDir dir;
+    const std::string path = dir / "clip.mp4";
+    WriteFile(path, kPlain);
+    cli::CatchInterruptions();
+    EXPECT_FALSE(cli::EndRequested());
+
+    CtrlCAtFirstWrite sys([] { return cli::EndRequested() || HeldSignalPending(); });
+    EncryptFile(path, kKey, sys);
+    ASSERT_TRUE(sys.m_heard) << "Ctrl+C was not taken in";
+    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+    EXPECT_TRUE(cli::EndRequested());
+    EXPECT_EQ(static_cast<DWORD>(cli::EndAsRequested()), DWORD{STATUS_CONTROL_C_EXIT});
+
+    // The run over the files does the file it is at, then stops.
+    std::vector<std::string> names;
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"}) {
+        names.push_back(dir / name);
+        WriteFile(names.back(), kPlain);
+    }
+    const std::vector<std::string_view> files(names.begin(), names.end());
+    const int status = cli::ProcessFiles(cli::Command::encrypt, kKey, files, false);
+    EXPECT_EQ(static_cast<DWORD>(status), DWORD{STATUS_CONTROL_C_EXIT});
+    EXPECT_EQ(ReadFile(names[0]), Locked(kPlain, kKey));
+    EXPECT_EQ(ReadFile(names[1]), kPlain);
+    EXPECT_EQ(ReadFile(names[2]), kPlain);
 }
 
 } // namespace
