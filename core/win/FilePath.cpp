@@ -204,7 +204,7 @@ std::wstring FullPathOf(std::wstring_view path, std::wstring_view fullStart)
     return result;
 }
 
-std::optional<std::wstring> LiteralLongPath(std::wstring_view path)
+std::optional<std::wstring> LiteralFullPath(std::wstring_view path)
 {
     const std::wstring start = StartOfPath(path);
     std::wstring fullStart;
@@ -221,5 +221,13 @@ std::optional<std::wstring> LiteralLongPath(std::wstring_view path)
                 break;
         }
     }
-    return LongPathForm(FullPathOf(path, fullStart));
+    return FullPathOf(path, fullStart);
+}
+
+std::optional<std::wstring> LiteralLongPath(std::wstring_view path)
+{
+    const std::optional<std::wstring> full = LiteralFullPath(path);
+    if (!full)
+        return std::nullopt;
+    return LongPathForm(*full);
 }

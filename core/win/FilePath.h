@@ -33,8 +33,11 @@ std::wstring FullPathOf(std::wstring_view path, std::wstring_view fullStart);
 // drive or share path.
 std::optional<std::wstring> LongPathForm(std::wstring_view fullPath);
 
-// The long-path form of path as typed, made full against the current
-// folders of this process (StartOfPath, GetFullPathNameW, FullPathOf,
-// LongPathForm); nothing when it names no file on a drive or a share, or
-// when its start cannot be made full.
+// The full path of path as typed, made full against the current folders of
+// this process (StartOfPath, GetFullPathNameW, FullPathOf); nothing, with
+// the thread's last error set, when its start cannot be made full.
+std::optional<std::wstring> LiteralFullPath(std::wstring_view path);
+
+// The long-path form of LiteralFullPath(path); nothing when it names no file
+// on a drive or a share, or when its start cannot be made full.
 std::optional<std::wstring> LiteralLongPath(std::wstring_view path);
