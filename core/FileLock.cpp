@@ -1,10 +1,12 @@
 #include "core/FileLock.h"
+#include "core/FileLockSeam.h"
 
 #include "core/FileException.h"
 #include "core/KeyBlock.h"
 
 // The platform's file layer (core/posix or core/win, chosen by the build).
 #include "File.h"
+#include "SysCalls.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -119,4 +121,14 @@ DecryptResult DecryptFile(const std::string& path, std::string_view key, const S
     }
     file.Close();
     return DecryptResult::unlocked;
+}
+
+void EncryptFile(const std::string& path, std::string_view key)
+{
+    EncryptFile(path, key, SystemCalls());
+}
+
+DecryptResult DecryptFile(const std::string& path, std::string_view key)
+{
+    return DecryptFile(path, key, SystemCalls());
 }

@@ -1,20 +1,58 @@
-// Windows: Ctrl+C, Ctrl+Break and the console's close are left to the
-// system here; nothing is noted between files.
+// Windows: Ctrl+C, Ctrl+Break, the console's close, logoff and shutdown
+// during a batch. Ctrl+C and Ctrl+Break are noted, whether a file is being
+// changed or not (the core hands over what came while it held them); the
+// run over the files ends after the file, and the program with
+// STATUS_CONTROL_C_EXIT, as the system's own handling ends it. The console's
+// close, logoff and shutdown go on to the core, which keeps them waiting
+// until the file is closed, and then end the program as usual: the system
+// would not wait for long anyway. A Ctrl+C that the parent set to be ignored
+// never reaches the program.
 
 #include "cli/Interruptions.h"
 
+#include "SignalHold.h"
+
+#include <cstdio>
+
 namespace cli {
 
-void CatchInterruptions() {}
+namespace {
+
+// The event that came, plus one (Ctrl+C is event 0); 0 while none has.
+volatile LONG g_noted = 0;
+
+void Note(DWORD event)
+{
+    ::InterlockedCompareExchange(&g_noted, static_cast<LONG>(event) + 1, 0);
+}
+
+BOOL WINAPI NoteEvent(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    Note(event);
+    return TRUE;
+}
+
+} // namespace
+
+void CatchInterruptions()
+{
+    SetHeldSignalAction(Note);
+    ::SetConsoleCtrlHandler(NoteEvent, TRUE);
+}
 
 bool EndRequested()
 {
-    return false;
+    return ::InterlockedCompareExchange(&g_noted, 0, 0) != 0;
 }
 
 int EndAsRequested()
 {
-    return 0;
+    if (!EndRequested())
+        return 0;
+    std::fflush(nullptr);
+    return static_cast<int>(STATUS_CONTROL_C_EXIT);
 }
 
 } // namespace cli

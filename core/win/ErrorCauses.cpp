@@ -52,6 +52,10 @@ CFileException::Cause CFileException::OsErrorToCause(int osError)
     case ERROR_IO_DEVICE:
         return hardIO;
     case ERROR_SHARING_VIOLATION:
+    // Another program has the file mapped into its memory: a view keeps the
+    // file from being shortened even after its handles are closed, which
+    // no sharing mode can keep out.
+    case ERROR_USER_MAPPED_FILE:
         return sharingViolation;
     case ERROR_LOCK_VIOLATION:
     case ERROR_DRIVE_LOCKED:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -19,20 +20,34 @@ namespace {
     CFileException::ThrowOsError(static_cast<int>(::GetLastError()), fileName);
 }
 
-// The full path of path, relative to the current folder.
+// The full path of path, its names as typed: only its start goes through
+// GetFullPathNameW, which would drop trailing dots and spaces from names.
 std::wstring FullPathName(const SysCalls& sys, const std::wstring& path, const std::string& given)
 {
+    const std::wstring start = StartOfPath(path);
+    if (start.empty())
+        return FullPathOf(path, start);
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD needed = sys.GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data());
+        const DWORD needed =
+            sys.GetFullPathNameW(start.c_str(), static_cast<DWORD>(full.size()), full.data());
         if (needed == 0)
             ThrowLastError(given);
         if (needed < full.size()) {
             full.resize(needed);
-            return full;
+            return FullPathOf(path, full);
         }
         full.resize(needed); // too small: needed counts the terminating zero
     }
+}
+
+// A regular file, as its handle says: on a disk, and no folder, device or
+// volume. A volume opened through a link has the disk type too, but none of
+// the attributes a file always has (a file with none says NORMAL).
+bool IsRegularFile(DWORD type, const BY_HANDLE_FILE_INFORMATION& info)
+{
+    return type == FILE_TYPE_DISK && info.dwFileAttributes != 0
+        && !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
 }
 
 } // namespace
@@ -50,49 +65,52 @@ CFile::~CFile()
 std::uint64_t CFile::Open(const std::string& path)
 {
     Abort();
+    m_hold.Hold();
 
     const std::optional<std::wstring> wide = Widen(path);
     if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
         throw CFileException(CFileException::badPath, -1, path);
     std::wstring full = FullPathName(m_sys, *wide, path);
-
-    // Look before opening: a device must never be opened for writing.
     const std::optional<std::wstring> longForm = LongPathForm(full);
     if (!longForm)
         ThrowNotRegular(path);
-    const DWORD attributes = m_sys.GetFileAttributesW(longForm->c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        ThrowLastError(path);
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
-        ThrowNotRegular(path);
 
-    // No sharing: fails while any other handle is open on the file, and
-    // keeps every other open out until the file is closed.
-    const HANDLE handle = m_sys.CreateFileW(longForm->c_str(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL);
-    if (handle == INVALID_HANDLE_VALUE)
+    // Open, then look at what was opened: first for its attributes alone,
+    // which reads and writes nothing, shares everything and follows links as
+    // the open for writing would; a folder opens too, to be told apart.
+    const HANDLE look = m_sys.CreateFileW(longForm->c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (look == INVALID_HANDLE_VALUE)
         ThrowLastError(path);
-    m_handle = handle;
-
-    // What was opened, and its length, through the handle: the path may
-    // have been replaced by something else between the look and the open.
     ::SetLastError(NO_ERROR);
-    if (m_sys.GetFileType(m_handle) != FILE_TYPE_DISK) {
-        const DWORD error = ::GetLastError();
-        Abort();
+    const DWORD type = m_sys.GetFileType(look);
+    const DWORD typeError = type == FILE_TYPE_UNKNOWN ? ::GetLastError() : NO_ERROR;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = typeError == NO_ERROR && m_sys.GetFileInformationByHandle(look, &info);
+    if (!known || !IsRegularFile(type, info)) {
+        const DWORD error = typeError != NO_ERROR ? typeError : known ? NO_ERROR : ::GetLastError();
+        m_sys.CloseHandle(look);
         if (error != NO_ERROR)
             CFileException::ThrowOsError(static_cast<int>(error), path);
         ThrowNotRegular(path);
     }
-    BY_HANDLE_FILE_INFORMATION info{};
+
+    // Then that same object, and no other, for reading and writing. No
+    // sharing: fails while any other handle is open on the file's data, and
+    // keeps every other open out until the file is closed.
+    const HANDLE handle = m_sys.ReOpenFile(look, GENERIC_READ | GENERIC_WRITE, 0, 0);
+    const DWORD reopenError = ::GetLastError();
+    m_sys.CloseHandle(look);
+    if (handle == INVALID_HANDLE_VALUE)
+        CFileException::ThrowOsError(static_cast<int>(reopenError), path);
+    m_handle = handle;
+
+    // The length through the handle that keeps writers out.
     if (!m_sys.GetFileInformationByHandle(m_handle, &info)) {
         const DWORD error = ::GetLastError();
         Abort();
         CFileException::ThrowOsError(static_cast<int>(error), path);
-    }
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        Abort();
-        ThrowNotRegular(path);
     }
 
     m_fullPath = std::move(full);
@@ -162,13 +180,19 @@ void CFile::TrySetLength(std::uint64_t length) noexcept
 
 void CFile::Close()
 {
-    if (m_handle == INVALID_HANDLE_VALUE)
+    if (m_handle == INVALID_HANDLE_VALUE) {
+        m_hold.Release();
         return;
+    }
     const HANDLE handle = m_handle;
     m_handle = INVALID_HANDLE_VALUE;
     // The handle is gone whatever CloseHandle says.
-    if (!m_sys.CloseHandle(handle))
-        ThrowLastError(std::string());
+    const bool closed = m_sys.CloseHandle(handle);
+    const DWORD error = ::GetLastError();
+    // Whatever was held is acted on now, should it end the program.
+    m_hold.Release();
+    if (!closed)
+        CFileException::ThrowOsError(static_cast<int>(error), std::string());
 }
 
 std::string CFile::GetFilePath() const
@@ -182,4 +206,5 @@ void CFile::Abort() noexcept
         m_sys.CloseHandle(m_handle);
         m_handle = INVALID_HANDLE_VALUE;
     }
+    m_hold.Release();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SignalHold.h"
 #include "SysCalls.h"
 
 #include <cstddef>
@@ -14,6 +15,10 @@
 // reading, writing and flushing, none for moving, setting the length and
 // closing. Destroying the object closes the file if it is still open,
 // quietly.
+//
+// From the start of the open to the close, the console's control events
+// (Ctrl+C, Ctrl+Break, closing the console, logoff, shutdown: SignalHold.h)
+// wait: whatever comes meanwhile, a file is changed whole or not at all.
 class CFile
 {
 public:
@@ -24,10 +29,11 @@ public:
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // path is UTF-8; it is opened in its long-path form, so that neither
-    // its length nor its characters matter. Refuses (access denied, path)
-    // a folder or a device without opening it. Returns the file's length,
-    // measured through the open handle.
+    // path is UTF-8; it is made full with its names as typed and opened in
+    // its long-path form, so that neither its length nor its characters
+    // matter. Refuses (access denied, path) a folder, a device or a volume,
+    // also through a link, without opening it for reading or writing.
+    // Returns the file's length, measured through the open handle.
     std::uint64_t Open(const std::string& path);
 
     std::uint64_t Seek(std::int64_t offset, SeekPosition from);
@@ -42,8 +48,7 @@ public:
     void TrySetLength(std::uint64_t length) noexcept;
     void Close();
 
-    // The file's full path (UTF-8), as GetFullPathNameW made it of the path
-    // it was opened with.
+    // The file's full path (UTF-8), made of the path it was opened with.
     std::string GetFilePath() const;
 
 private:
@@ -52,4 +57,5 @@ private:
     const SysCalls& m_sys;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     std::wstring m_fullPath;
+    SignalHold m_hold;
 };

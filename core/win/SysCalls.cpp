@@ -16,6 +16,11 @@ HANDLE SysCalls::CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, DWORD 
     return ::CreateFileW(path, access, shareMode, nullptr, disposition, flags, nullptr);
 }
 
+HANDLE SysCalls::ReOpenFile(HANDLE original, DWORD access, DWORD shareMode, DWORD flags) const
+{
+    return ::ReOpenFile(original, access, shareMode, flags);
+}
+
 DWORD SysCalls::GetFileType(HANDLE file) const
 {
     return ::GetFileType(file);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include "Sdk.h"
 
 // The Win32 calls the file layer makes, behind one seam so that tests can
 // make any of them fail. The real implementation calls Windows directly;
@@ -16,6 +16,9 @@ public:
     // Opens an existing file; no security attributes, no template.
     virtual HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
                                DWORD flags) const;
+    // Opens again the object that original is open on; no other path is
+    // looked up.
+    virtual HANDLE ReOpenFile(HANDLE original, DWORD access, DWORD shareMode, DWORD flags) const;
     virtual DWORD GetFileType(HANDLE file) const;
     virtual BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) const;
     virtual BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* position,

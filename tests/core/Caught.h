@@ -2,6 +2,10 @@
 
 #include "core/FileException.h"
 #include "core/FileLock.h"
+#include "core/FileLockSeam.h"
+
+// The platform's system-call seam (core/posix or core/win).
+#include "SysCalls.h"
 
 #include <optional>
 #include <string>

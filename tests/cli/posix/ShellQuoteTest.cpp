@@ -39,6 +39,13 @@ TEST(ShellQuote, ShowsOrdinaryNamesAsTheyAreAndEscapesTheRest)
         {"\x01\x1F\x7F", "$'\\001\\037\\177'"},
         {"\xC2\x9B" "1m", "$'\\302\\2331m'"}, // U+009B, the one-byte CSI
         {"\xC2\x80\xC2\x9F", "$'\\302\\200\\302\\237'"},
+        // format characters that can disguise a name: by their numbers
+        {"clip\xE2\x80\xAEvkm.mp4", "$'clip\\u202evkm.mp4'"},    // U+202E, right-to-left override
+        {"\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9", "$'\\u202a\\u2066\\u2069'"}, // embedding, isolates
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8F", "$'a\\u200bb\\u200f'"},       // zero width space, RLM
+        {"\xEF\xBB\xBF" "bom", "$'\\ufeffbom'"},                     // U+FEFF
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "$'a\\u2028b\\u2029'"},       // line and paragraph separators
+        {"\xE2\x80\x8A\xE2\x80\xAF", "\xE2\x80\x8A\xE2\x80\xAF"}, // U+200A and U+202F, spaces that show
         // invalid UTF-8: each stray byte in octal, the valid rest as it is
         {"e\xFFg", "$'e\\377g'"},
         {"\xC3", "$'\\303'"},                        // cut short

@@ -35,4 +35,19 @@ TEST(CliOutput, LinesEndWithCrLfAndNamesKeepTheirCharacters)
     EXPECT_EQ(ReadFile(dir / name), "0123456789abcdef");
 }
 
+// A name holding a right-to-left override, which would show it as another
+// name, is shown with the character by its number, as on Linux.
+TEST(CliOutput, FormatCharactersInNamesShowAsEscapes)
+{
+    TempDir dir;
+    WriteFile(dir / "key", "Key4Test\r\n");
+    const std::string name = "clip\xE2\x80\xAE"
+                             "4pm.exe";
+    WriteFile(dir / name, "0123456789abcdef");
+    const Outcome outcome = RunBuiltCli({"encrypt", "-v", "-k", "key", name, "gone\xEF\xBB\xBF"}, dir.Path());
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "encrypted $'clip\\u202e4pm.exe'\n");
+    EXPECT_EQ(outcome.err, "quorvel-cli: $'gone\\ufeff': $'gone\\ufeff' was not found.\n");
+}
+
 } // namespace

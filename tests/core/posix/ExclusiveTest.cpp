@@ -9,7 +9,7 @@
 #include "FaultySysCalls.h"
 #include "TestFiles.h"
 
-#include "core/FileLock.h"
+#include "core/FileLockSeam.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

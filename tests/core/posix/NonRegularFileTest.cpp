@@ -6,7 +6,7 @@
 #include "FaultySysCalls.h"
 #include "TestFiles.h"
 
-#include "core/FileLock.h"
+#include "core/FileLockSeam.h"
 
 #include <fcntl.h>
 #include <poll.h>

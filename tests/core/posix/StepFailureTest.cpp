@@ -17,7 +17,7 @@
 #include "File.h"
 #include "SignalHold.h"
 #include "core/FailureText.h"
-#include "core/FileLock.h"
+#include "core/FileLockSeam.h"
 #include "core/KeyBlock.h"
 
 #include <fcntl.h>

@@ -43,6 +43,7 @@ const struct {
     {ERROR_GEN_FAILURE, CFileException::hardIO},
     {ERROR_IO_DEVICE, CFileException::hardIO},
     {ERROR_SHARING_VIOLATION, CFileException::sharingViolation},
+    {ERROR_USER_MAPPED_FILE, CFileException::sharingViolation},
     {ERROR_LOCK_VIOLATION, CFileException::lockViolation},
     {ERROR_DRIVE_LOCKED, CFileException::lockViolation},
     {ERROR_LOCK_FAILED, CFileException::lockViolation},

@@ -72,6 +72,16 @@ HANDLE FaultySysCalls::CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, 
     return handle;
 }
 
+HANDLE FaultySysCalls::ReOpenFile(HANDLE original, DWORD access, DWORD shareMode, DWORD flags) const
+{
+    if (Fails(Enter(Call::Reopen, original)))
+        return INVALID_HANDLE_VALUE;
+    const HANDLE handle = SysCalls::ReOpenFile(original, access, shareMode, flags);
+    if (handle != INVALID_HANDLE_VALUE)
+        m_open.insert(handle);
+    return handle;
+}
+
 DWORD FaultySysCalls::GetFileType(HANDLE file) const
 {
     if (Fails(Enter(Call::Type, file)))

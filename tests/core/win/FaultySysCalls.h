@@ -19,6 +19,7 @@ public:
         FullPath,
         Attributes,
         Create,
+        Reopen,
         Type,
         Information,
         Seek,
@@ -50,6 +51,7 @@ public:
     DWORD GetFileAttributesW(LPCWSTR path) const override;
     HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
                        DWORD flags) const override;
+    HANDLE ReOpenFile(HANDLE original, DWORD access, DWORD shareMode, DWORD flags) const override;
     DWORD GetFileType(HANDLE file) const override;
     BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) const override;
     BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* position,

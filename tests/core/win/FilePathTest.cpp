@@ -52,6 +52,44 @@ TEST(LongPathForm, FilesOnDrivesAndSharesGetTheLongForm)
     }
 }
 
+TEST(FullPathOf, NamesStayAsGivenAndDotSegmentsResolve)
+{
+    const struct {
+        std::wstring path;
+        std::wstring start;     // what GetFullPathNameW is asked to make full
+        std::wstring fullStart; // what it answers
+        std::wstring full;
+    } rows[] = {
+        {L"clip.mp4.", L".", L"C:\\v", L"C:\\v\\clip.mp4."},
+        {L"clip.mp4 ", L".", L"C:\\v", L"C:\\v\\clip.mp4 "},
+        {L"CON.mp4", L".", L"C:\\v", L"C:\\v\\CON.mp4"},
+        {L"CON", L".", L"C:\\v", L"C:\\v\\CON"},
+        {L"a\\.\\b\\..\\..\\x..", L".", L"C:\\v\\w", L"C:\\v\\w\\x.."},
+        {L"..\\..\\..\\x", L".", L"C:\\v", L"C:\\x"},
+        {L"sub/clip.mp4", L".", L"C:\\v", L"C:\\v\\sub\\clip.mp4"},
+        {L"sub\\\\clip.mp4", L".", L"C:\\v", L"C:\\v\\sub\\clip.mp4"},
+        {L"...", L".", L"C:\\v", L"C:\\v\\..."},
+        {L"folder\\", L".", L"C:\\v", L"C:\\v\\folder\\"},
+        {L"clip.mp4", L".", L"\\\\server\\share\\v", L"\\\\server\\share\\v\\clip.mp4"},
+        {L"..\\..\\clip.mp4", L".", L"\\\\server\\share\\v", L"\\\\server\\share\\clip.mp4"},
+        {L"D:clip.mp4.", L"D:", L"D:\\w", L"D:\\w\\clip.mp4."},
+        {L"\\clip.mp4.", L"\\", L"C:\\", L"C:\\clip.mp4."},
+        {L"/v/clip.mp4 ", L"\\", L"C:\\", L"C:\\v\\clip.mp4 "},
+        {L"C:\\v\\..\\clip.mp4.", L"C:\\", L"C:\\", L"C:\\clip.mp4."},
+        {L"c:/v/clip.mp4", L"c:\\", L"c:\\", L"c:\\v\\clip.mp4"},
+        {L"\\\\server\\share\\..\\clip.mp4.", L"\\\\server\\share\\", L"\\\\server\\share\\",
+         L"\\\\server\\share\\clip.mp4."},
+        // Taken as they are: the long form, and devices (which the long
+        // form then refuses).
+        {L"\\\\?\\C:\\v\\clip.mp4.", L"", L"", L"\\\\?\\C:\\v\\clip.mp4."},
+        {L"\\\\.\\CON", L"", L"", L"\\\\.\\CON"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(StartOfPath(row.path), row.start) << Narrow(row.path);
+        EXPECT_EQ(FullPathOf(row.path, row.fullStart), row.full) << Narrow(row.path);
+    }
+}
+
 TEST(Utf16, NamesRoundTripExactly)
 {
     const struct {

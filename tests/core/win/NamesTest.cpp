@@ -1,6 +1,7 @@
 // Any file name works: names in any script, characters beyond 16 bits, a
-// name holding a lone surrogate (which Windows allows), and paths far over
-// 260 characters. Errors name the file exactly as it was given, or by its
+// name holding a lone surrogate (which Windows allows), names ending in dots
+// or spaces, names Windows would take for devices (CON.mp4), and paths far
+// over 260 characters. Errors name the file exactly as it was given, or by its
 // full path, in UTF-8.
 
 #include "Caught.h"
@@ -130,6 +131,50 @@ TEST(Names, RelativePathsAndTheLongFormAsGiven)
     EXPECT_FALSE(CaughtFromOperation(false, longForm, kKey, reports).has_value());
     EXPECT_EQ(ReadFile(path), kPlain);
     EXPECT_EQ(reports, 0);
+}
+
+// Windows' own way of making a path full drops trailing dots and spaces and
+// takes CON.mp4 for the console; here each name is the file of that name,
+// given in full or relative to the current folder.
+TEST(Names, TrailingDotsSpacesAndDeviceNamesAreTakenLiterally)
+{
+    TempDir dir;
+    const std::string names[] = {"clip.mp4", "clip.mp4.", "clip.mp4 ", "clip.mp4. .", "CON.mp4", "nul.txt"};
+    for (const std::string& name : names)
+        WriteFile(dir / name, kPlain + name);
+    for (const std::string& name : names)
+        ASSERT_EQ(ReadFile(dir / name), kPlain + name) << "this system cannot keep the names apart";
+
+    const std::wstring saved = [] {
+        wchar_t buffer[MAX_PATH];
+        return std::wstring(buffer, ::GetCurrentDirectoryW(MAX_PATH, buffer));
+    }();
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        for (const bool relative : {false, true}) {
+            if (relative) {
+                ASSERT_TRUE(::SetCurrentDirectoryW(LongPath(dir.Path()).c_str()));
+            }
+            const std::string given = relative ? ".\\" + name : dir / name;
+            int reports = 0;
+            const auto error = CaughtFromOperation(true, given, kKey, reports);
+            EXPECT_FALSE(error.has_value()) << error->what();
+            ::SetCurrentDirectoryW(saved.c_str());
+            for (const std::string& other : names)
+                EXPECT_EQ(ReadFile(dir / other),
+                          other == name ? Locked(kPlain + other, kKey) : kPlain + other)
+                    << other;
+            EXPECT_FALSE(CaughtFromOperation(false, dir / name, kKey, reports).has_value());
+            EXPECT_EQ(reports, 0);
+        }
+    }
+
+    // A missing one is named as given, and not mistaken for the one without the dot.
+    int reports = 0;
+    const auto missing = CaughtFromOperation(true, dir / "nul.txt.", kKey, reports);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->GetErrorMessage(), dir / "nul.txt." + " was not found.");
+    EXPECT_EQ(ReadFile(dir / "nul.txt"), kPlain + "nul.txt");
 }
 
 } // namespace

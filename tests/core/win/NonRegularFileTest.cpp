@@ -1,7 +1,8 @@
 // Paths that are no file on a drive or a share, or that cannot name one,
-// are refused before anything is opened: folders, devices (CON, NUL, COM1,
-// "\\.\" paths), paths that are not UTF-8. Missing files and folders get
-// their own causes.
+// are refused before anything is opened for reading or writing: folders,
+// devices ("\\.\" paths), paths that are not UTF-8. Missing files and
+// folders get their own causes. Names are taken as given: "CON" is a file
+// of that name in the current folder, not the console.
 
 #include "Caught.h"
 #include "FaultySysCalls.h"
@@ -51,9 +52,9 @@ const OddPath kOddPaths[] = {
          return dir / "folder\\";
      },
      CFileException::accessDenied, -1},
-    {"Con", Fixed("CON"), CFileException::accessDenied, -1},
-    {"Nul", Fixed("NUL"), CFileException::accessDenied, -1},
-    {"Com1", Fixed("COM1"), CFileException::accessDenied, -1},
+    {"Con", Fixed("CON"), CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
+    {"Nul", Fixed("NUL"), CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
+    {"Com1", Fixed("COM1"), CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
     {"DeviceConsole", Fixed("\\\\.\\CON"), CFileException::accessDenied, -1},
     {"DeviceVolume", Fixed("\\\\.\\C:"), CFileException::accessDenied, -1},
     {"DeviceDisk", Fixed("\\\\.\\PhysicalDrive0"), CFileException::accessDenied, -1},
@@ -91,7 +92,8 @@ TEST_P(NotAFile, IsRefusedWithoutBeingOpened)
         EXPECT_EQ(error->m_strFileName, path);
         EXPECT_EQ(reports, 0);
         const auto calls = sys.Calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Create), 0) << "opened";
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Reopen), 0)
+            << "opened for reading and writing";
     }
 }
 
@@ -120,6 +122,79 @@ TEST(NotAFile, FolderSwappedInAfterTheLookIsRefused)
     const auto calls = sys.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Write), 0);
     EXPECT_TRUE(::GetFileAttributesW(LongPath(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// What the handle of a volume says, opened through a link to it: on a disk,
+// as a file is, but with none of the attributes a file always has.
+class VolumeBehindTheName : public FaultySysCalls
+{
+public:
+    BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) const override
+    {
+        const BOOL known = FaultySysCalls::GetFileInformationByHandle(file, info);
+        if (known)
+            info->dwFileAttributes = 0;
+        return known;
+    }
+};
+
+TEST(NotAFile, VolumeBehindALinkIsNeverOpenedForWriting)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mp4";
+    WriteFile(path, "0123456789ABCDEF");
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
+        VolumeBehindTheName sys;
+        int reports = 0;
+        const auto error = CaughtFromOperation(encrypt, path, "abcdefgh", reports, sys);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->m_cause, CFileException::accessDenied);
+        EXPECT_EQ(error->m_lOsError, -1);
+        EXPECT_EQ(error->m_strFileName, path);
+        const auto calls = sys.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Reopen), 0)
+            << "opened for reading and writing";
+        EXPECT_TRUE(sys.OpenHandles().empty());
+    }
+    EXPECT_EQ(ReadFile(path), "0123456789ABCDEF");
+}
+
+// Links are followed, as before: a link to a file locks that file and stays
+// a link; a link to a folder is refused as the folder is.
+TEST(SymbolicLink, FileLinkLocksItsTargetAndFolderLinkIsRefused)
+{
+    TempDir dir;
+    const std::string target = dir / "target.mp4";
+    WriteFile(target, "0123456789ABCDEF");
+    MakeFolder(dir / "folder");
+    const std::string fileLink = dir / "file-link.mp4";
+    const std::string folderLink = dir / "folder-link";
+    // Relative targets, as links within a folder are usually made.
+    if (!::CreateSymbolicLinkW(LongPath(fileLink).c_str(), L"target.mp4",
+                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
+        || !::CreateSymbolicLinkW(LongPath(folderLink).c_str(), L"folder",
+                                  SYMBOLIC_LINK_FLAG_DIRECTORY
+                                      | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "this system cannot make symbolic links here: " << ::GetLastError();
+
+    const HANDLE followed = ::CreateFileW(LongPath(fileLink).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (followed == INVALID_HANDLE_VALUE)
+        GTEST_SKIP() << "this system makes links that its own opens do not follow: " << ::GetLastError();
+    ::CloseHandle(followed);
+    int reports = 0;
+    const auto locked = CaughtFromOperation(true, fileLink, "Link-Key", reports);
+    EXPECT_FALSE(locked.has_value()) << locked->what();
+    EXPECT_EQ(ReadFile(target), Locked("0123456789ABCDEF", "Link-Key"));
+    EXPECT_TRUE(::GetFileAttributesW(LongPath(fileLink).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_FALSE(CaughtFromOperation(false, fileLink, "Link-Key", reports).has_value());
+    EXPECT_EQ(ReadFile(target), "0123456789ABCDEF");
+
+    const auto error = CaughtFromOperation(true, folderLink, "Link-Key", reports);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->m_cause, CFileException::accessDenied);
+    EXPECT_EQ(reports, 0);
 }
 
 } // namespace

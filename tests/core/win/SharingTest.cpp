@@ -1,7 +1,9 @@
 // Other programs at work on the same files: a file that another program
 // has open, even one that shares everything as a player does, is refused
 // untouched; while the file is being changed, no other program can open
-// it; and two programs racing on the same files corrupt none.
+// it; a file another program has mapped into its memory, which no sharing
+// mode keeps out, stays locked when it cannot be shortened; and two
+// programs racing on the same files corrupt none.
 
 #include "Caught.h"
 #include "FaultySysCalls.h"
@@ -19,6 +21,36 @@ namespace {
 
 const std::string kKey = "Race-Key";
 const std::string kPlain = "0123456789ABCDEFGHIJ";
+
+// A view of the file in another program's memory outlives the handles it
+// was made with, so the open gets through; only cutting the saved header
+// off is refused.
+TEST(OtherProgram, FileMappedElsewhereIsReportedByNameAndStaysLocked)
+{
+    TempDir dir;
+    const std::string path = dir / "mapped.mp4";
+    WriteFile(path, Locked(kPlain, kKey));
+
+    {
+        HelperProcess viewer({"map", path});
+        const std::string said = viewer.ReadLine();
+        ASSERT_EQ(said, "mapped");
+
+        int reports = 0;
+        const auto error = CaughtFromOperation(false, path, kKey, reports);
+        ASSERT_TRUE(error.has_value()) << "the file was shortened under a view";
+        EXPECT_EQ(error->m_cause, CFileException::sharingViolation);
+        EXPECT_EQ(error->m_lOsError, ERROR_USER_MAPPED_FILE);
+        EXPECT_EQ(error->GetErrorMessage(), "A sharing violation occurred while accessing " + path + ".");
+        EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey)) << "not left locked as it was";
+        EXPECT_EQ(reports, 0);
+        EXPECT_EQ(viewer.Finish(), 0);
+    }
+
+    int reports = 0;
+    EXPECT_FALSE(CaughtFromOperation(false, path, kKey, reports).has_value());
+    EXPECT_EQ(ReadFile(path), kPlain);
+}
 
 TEST(OtherProgram, FileAPlayerHasOpenIsRefusedUntouchedUntilItLetsGo)
 {

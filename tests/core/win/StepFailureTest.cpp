@@ -34,11 +34,13 @@ using Golden = std::span<const GoldenStep>;
 // Encrypt of a file of at least 8 bytes, when every step succeeds.
 // clang-format off
 constexpr GoldenStep kEncryptSequence[] = {
-    {"full path", Call::FullPath},
-    {"look", Call::Attributes}, // what the path is, before anything is opened
-    {"open", Call::Create},     // without sharing
-    {"check type", Call::Type},
-    {"measure", Call::Information}, // what was opened, and its length
+    {"full path", Call::FullPath},      // of where the path starts, the names as given
+    {"open to look", Call::Create},     // for its attributes alone, sharing everything
+    {"check type", Call::Type},         // what was opened: on a disk,
+    {"check attributes", Call::Information}, // and no folder, device or volume
+    {"reopen", Call::Reopen},           // that same file, for reading and writing, without sharing
+    {"close look", Call::Close},
+    {"measure", Call::Information},     // its length, through the handle that keeps writers out
     {"read header", Call::Read},
     {"seek to end", Call::Seek},
     {"append header", Call::Write},
@@ -53,9 +55,11 @@ constexpr GoldenStep kEncryptSequence[] = {
 // clang-format off
 constexpr GoldenStep kEmptyEncryptSequence[] = {
     {"full path", Call::FullPath},
-    {"look", Call::Attributes},
-    {"open", Call::Create},
+    {"open to look", Call::Create},
     {"check type", Call::Type},
+    {"check attributes", Call::Information},
+    {"reopen", Call::Reopen},
+    {"close look", Call::Close},
     {"measure", Call::Information},
     {"read header", Call::Read},
     {"write key block", Call::Write},
@@ -67,9 +71,11 @@ constexpr GoldenStep kEmptyEncryptSequence[] = {
 // clang-format off
 constexpr GoldenStep kDecryptSequence[] = {
     {"full path", Call::FullPath},
-    {"look", Call::Attributes},
-    {"open", Call::Create},
+    {"open to look", Call::Create},
     {"check type", Call::Type},
+    {"check attributes", Call::Information},
+    {"reopen", Call::Reopen},
+    {"close look", Call::Close},
     {"measure", Call::Information},
     {"read stored key", Call::Read},
     {"seek to saved header", Call::Seek},
@@ -87,9 +93,11 @@ constexpr GoldenStep kDecryptSequence[] = {
 // clang-format off
 constexpr GoldenStep kWrongKeySequence[] = {
     {"full path", Call::FullPath},
-    {"look", Call::Attributes},
-    {"open", Call::Create},
+    {"open to look", Call::Create},
     {"check type", Call::Type},
+    {"check attributes", Call::Information},
+    {"reopen", Call::Reopen},
+    {"close look", Call::Close},
     {"measure", Call::Information},
     {"read stored key", Call::Read},
     {"close", Call::Close},
@@ -110,8 +118,8 @@ struct GoldenCase {
     Golden sequence;
 };
 
-// Tries, before every call between the open and the close, to open the
-// file the way a player does; counts what got in.
+// Tries, before every call between the open for reading and writing and
+// the close, to open the file the way a player does; counts what got in.
 class Intruder
 {
 public:
@@ -119,7 +127,7 @@ public:
         : m_path(LongPath(path))
     {
         sys.BeforeEachCall([this](Call call, std::size_t) {
-            if (call == Call::Create) {
+            if (call == Call::Reopen) {
                 m_open = true;
                 return;
             }
@@ -175,14 +183,25 @@ TEST(GoldenSequence, EachOperationMakesExactlyTheseCallsOnOneHandleHeldAlone)
         EXPECT_EQ(sys.Calls(), CallsOf(c.sequence));
         EXPECT_EQ(ReadFile(path), c.after);
 
+        // The handle that looks is used to look, to reopen, and is closed;
+        // everything else goes through the one handle it reopened.
+        std::vector<Call> lookCalls;
+        HANDLE look = nullptr;
         HANDLE handle = nullptr;
         for (const auto& event : sys.Events()) {
             if (event.handle == nullptr)
                 continue;
+            if (look == nullptr)
+                look = event.handle;
+            if (event.handle == look) {
+                lookCalls.push_back(event.call);
+                continue;
+            }
             if (handle == nullptr)
                 handle = event.handle;
             EXPECT_EQ(event.handle, handle) << "a call on another handle";
         }
+        EXPECT_EQ(lookCalls, (std::vector<Call>{Call::Type, Call::Information, Call::Reopen, Call::Close}));
         EXPECT_TRUE(sys.OpenHandles().empty());
         EXPECT_GT(intruder.Tries(), 0);
         EXPECT_EQ(intruder.GotIn(), 0) << "another open got in while the file was open";
@@ -299,27 +318,38 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
     return info.param.name;
 }
 
-// What follows a failed call: nothing when no file is open; closing it; or,
-// when Encrypt fails before the key block is written, first giving the file
-// its old length back (the seek to it, then the cut).
+// What follows a failed call: nothing when no file is open; closing it; or
+// first giving the file back what it was: when Encrypt fails, its old
+// length (the seek to it, then the cut), and, should the key block's write
+// have begun, its own start before that (the seek to it, then the write);
+// when Decrypt fails once the restored start is being written, the key
+// block back over the start.
 const std::vector<Call> kNoCleanUp = {};
 const std::vector<Call> kClose = {Call::Close};
 const std::vector<Call> kUndoAndClose = {Call::Seek, Call::SetEnd, Call::Close};
+const std::vector<Call> kPutBackUndoAndClose = {Call::Seek, Call::Write, Call::Seek, Call::SetEnd,
+                                                Call::Close};
+const std::vector<Call> kPutBackAndClose = {Call::Seek, Call::Write, Call::Close};
 constexpr std::size_t kUndoCut = 1;
+constexpr std::size_t kPutBackWrite = 1;
 
 const StepFailure kEncryptFailures[] = {
     {"FullPathFails", Place(kEncryptSequence, "full path"), ERROR_FILENAME_EXCED_RANGE,
      CFileException::badPath, Name::Given, State::Plain, kNoCleanUp},
-    {"LookFails", Place(kEncryptSequence, "look"), ERROR_FILE_NOT_FOUND, CFileException::fileNotFound,
+    {"LookFails", Place(kEncryptSequence, "open to look"), ERROR_FILE_NOT_FOUND, CFileException::fileNotFound,
      Name::Given, State::Plain, kNoCleanUp},
-    {"OpenDenied", Place(kEncryptSequence, "open"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+    {"LookDenied", Place(kEncryptSequence, "open to look"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
      Name::Given, State::Plain, kNoCleanUp},
-    {"OpenWhileOpenElsewhere", Place(kEncryptSequence, "open"), ERROR_SHARING_VIOLATION,
-     CFileException::sharingViolation, Name::Given, State::Plain, kNoCleanUp},
-    {"OpenTooManyFiles", Place(kEncryptSequence, "open"), ERROR_TOO_MANY_OPEN_FILES,
-     CFileException::tooManyOpenFiles, Name::Given, State::Plain, kNoCleanUp},
     {"TypeCheckFails", Place(kEncryptSequence, "check type"), ERROR_INVALID_HANDLE,
      CFileException::invalidFile, Name::Given, State::Plain, kClose},
+    {"AttributeCheckFails", Place(kEncryptSequence, "check attributes"), ERROR_IO_DEVICE,
+     CFileException::hardIO, Name::Given, State::Plain, kClose},
+    {"OpenDenied", Place(kEncryptSequence, "reopen"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+     Name::Given, State::Plain, kClose},
+    {"OpenWhileOpenElsewhere", Place(kEncryptSequence, "reopen"), ERROR_SHARING_VIOLATION,
+     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+    {"OpenTooManyFiles", Place(kEncryptSequence, "reopen"), ERROR_TOO_MANY_OPEN_FILES,
+     CFileException::tooManyOpenFiles, Name::Given, State::Plain, kClose},
     {"MeasureFails", Place(kEncryptSequence, "measure"), ERROR_IO_DEVICE, CFileException::hardIO, Name::Given,
      State::Plain, kClose},
     {"HeaderReadFails", Place(kEncryptSequence, "read header"), ERROR_READ_FAULT, CFileException::hardIO,
@@ -341,9 +371,14 @@ const StepFailure kEncryptFailures[] = {
     {"SeekToStartFails", Place(kEncryptSequence, "seek to start"), ERROR_NEGATIVE_SEEK,
      CFileException::badSeek, Name::None, State::Plain, kUndoAndClose},
     {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), ERROR_WRITE_FAULT,
-     CFileException::hardIO, Name::Full, State::HeaderAppended, kClose},
+     CFileException::hardIO, Name::Full, State::Plain, kPutBackUndoAndClose},
+    {"KeyBlockWriteFailsDiskFull", Place(kEncryptSequence, "write key block"), ERROR_DISK_FULL,
+     CFileException::diskFull, Name::Full, State::Plain, kPutBackUndoAndClose},
     {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
-     Name::Full, State::PartKeyWritten, kClose},
+     Name::Full, State::Plain, kPutBackUndoAndClose},
+    // The start cannot go back: the saved header stays, so the file can be mended.
+    {"KeyBlockWriteIsShortAndStartCannotGoBack", Place(kEncryptSequence, "write key block"), kShort,
+     CFileException::diskFull, Name::Full, State::PartKeyWritten, kPutBackAndClose, kPutBackWrite},
     // The handle is gone whatever CloseHandle says: nothing is left to clean up.
     {"CloseFails", Place(kEncryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
      Name::None, State::Locked, kNoCleanUp},
@@ -362,12 +397,12 @@ TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
 const StepFailure kDecryptFailures[] = {
-    {"LookFails", Place(kDecryptSequence, "look"), ERROR_PATH_NOT_FOUND, CFileException::badPath, Name::Given,
-     State::LockedUntouched, kNoCleanUp},
-    {"OpenDenied", Place(kDecryptSequence, "open"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+    {"LookFails", Place(kDecryptSequence, "open to look"), ERROR_PATH_NOT_FOUND, CFileException::badPath,
      Name::Given, State::LockedUntouched, kNoCleanUp},
-    {"OpenWhileOpenElsewhere", Place(kDecryptSequence, "open"), ERROR_SHARING_VIOLATION,
-     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kNoCleanUp},
+    {"OpenDenied", Place(kDecryptSequence, "reopen"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
+     Name::Given, State::LockedUntouched, kClose},
+    {"OpenWhileOpenElsewhere", Place(kDecryptSequence, "reopen"), ERROR_SHARING_VIOLATION,
+     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
     {"MeasureFails", Place(kDecryptSequence, "measure"), ERROR_GEN_FAILURE, CFileException::hardIO,
      Name::Given, State::LockedUntouched, kClose},
     {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), ERROR_CRC, CFileException::hardIO,
@@ -379,17 +414,25 @@ const StepFailure kDecryptFailures[] = {
     {"SeekToStartFails", Place(kDecryptSequence, "seek to start"), ERROR_SEEK, CFileException::badSeek,
      Name::None, State::LockedUntouched, kClose},
     {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ERROR_HANDLE_DISK_FULL,
-     CFileException::diskFull, Name::Full, State::LockedUntouched, kClose},
+     CFileException::diskFull, Name::Full, State::LockedUntouched, kPutBackAndClose},
     {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
-     Name::Full, State::PartRestored, kClose},
+     Name::Full, State::LockedUntouched, kPutBackAndClose},
+    {"RestoreWriteIsShortAndKeyBlockCannotGoBack", Place(kDecryptSequence, "write restored start"), kShort,
+     CFileException::diskFull, Name::Full, State::PartRestored, kPutBackAndClose, kPutBackWrite},
     {"FlushFails", Place(kDecryptSequence, "flush"), ERROR_WRITE_FAULT, CFileException::hardIO, Name::Full,
-     State::RestoredUncut, kClose},
+     State::LockedUntouched, kPutBackAndClose},
+    // The report names the file, though the file layer knows only its handle.
     {"SeekToNewEndFails", Place(kDecryptSequence, "seek to new end"), ERROR_NEGATIVE_SEEK,
-     CFileException::badSeek, Name::None, State::RestoredUncut, kClose},
+     CFileException::badSeek, Name::Full, State::LockedUntouched, kPutBackAndClose},
     {"CutFails", Place(kDecryptSequence, "cut saved header"), ERROR_WRITE_FAULT, CFileException::hardIO,
-     Name::None, State::RestoredUncut, kClose},
+     Name::Full, State::LockedUntouched, kPutBackAndClose},
     {"CutDenied", Place(kDecryptSequence, "cut saved header"), ERROR_ACCESS_DENIED,
-     CFileException::accessDenied, Name::None, State::RestoredUncut, kClose},
+     CFileException::accessDenied, Name::Full, State::LockedUntouched, kPutBackAndClose},
+    // Another program's view of the file, which no sharing mode keeps out.
+    {"CutOfAMappedFile", Place(kDecryptSequence, "cut saved header"), ERROR_USER_MAPPED_FILE,
+     CFileException::sharingViolation, Name::Full, State::LockedUntouched, kPutBackAndClose},
+    {"CutFailsAndKeyBlockCannotGoBack", Place(kDecryptSequence, "cut saved header"), ERROR_WRITE_FAULT,
+     CFileException::hardIO, Name::Full, State::RestoredUncut, kPutBackAndClose, kPutBackWrite},
     {"CloseFails", Place(kDecryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
      Name::None, State::Restored, kNoCleanUp},
 };
@@ -425,6 +468,23 @@ TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
     calls.insert(calls.end() - 1, {Call::Seek, Call::SetEnd});
     EXPECT_EQ(sys.Calls(), calls);
     EXPECT_TRUE(sys.OpenHandles().empty());
+}
+
+// The handle that looked is of no more use once the file is reopened: a
+// failure to close it changes nothing.
+TEST(CloseLook, FailureIsNoError)
+{
+    TempDir dir;
+    const std::string path = dir / "clip.mkv";
+    WriteFile(path, kPlain);
+    FaultySysCalls sys;
+    sys.FailAt(Place(kEncryptSequence, "close look"), ERROR_INVALID_HANDLE);
+    int reports = 0;
+    const auto error = CaughtFromOperation(true, path, kKey, reports, sys);
+    EXPECT_FALSE(error.has_value()) << error->what();
+    EXPECT_EQ(sys.Calls(), CallsOf(kEncryptSequence));
+    EXPECT_TRUE(sys.OpenHandles().empty());
+    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
 }
 
 TEST(WrongKey, FailedCloseIsReportedInsteadOfTheKey)

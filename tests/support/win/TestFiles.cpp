@@ -61,13 +61,7 @@ std::wstring LongPath(const std::string& path)
         ADD_FAILURE() << "not UTF-8: " << path;
         return {};
     }
-    std::vector<wchar_t> full(32768);
-    const DWORD length =
-        ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        return *wide;
-    const std::optional<std::wstring> longForm = LongPathForm(std::wstring(full.data(), length));
-    return longForm ? *longForm : std::wstring(full.data(), length);
+    return LiteralLongPath(*wide).value_or(*wide);
 }
 
 TempDir::TempDir()
