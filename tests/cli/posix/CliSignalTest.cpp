@@ -42,7 +42,7 @@ public:
         WriteFile(dir / "key", kKey + "\n");
         std::vector<std::string> args = {"encrypt", "-v", "-k", "key"};
         for (int i = 0; i < count; ++i) {
-            m_names.push_back("f" + std::to_string(i));
+            m_names.push_back(std::string("f").append(std::to_string(i)));
             WriteFile(dir / m_names.back(), kContent);
             args.push_back(m_names.back());
         }
