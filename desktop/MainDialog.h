@@ -68,6 +68,9 @@ public:
     // on; none leaves the chooser to the buttons.
     void HandFiles(std::vector<std::string> paths);
     const std::vector<std::string>& HandedFiles() const { return m_handedFiles; }
+    // Shows the line for the handed files, or hides it when there are none:
+    // for a front whose line is made after the files were handed.
+    void ShowHandedFiles();
 
     // Takes the handed files, else lets the user choose files (Cancel ends
     // the command), and runs operation
@@ -94,9 +97,6 @@ private:
     // A box during a batch: the time it waits for the user is no work of the
     // batch's, and does not hurry the progress window.
     void ShowBoxDuringBatch(std::string_view text);
-
-    // Shows the line for the handed files, or hides it when there are none.
-    void ShowHandedFiles();
 
     ProgressPacing* m_batchPacing = nullptr; // the running batch's, if any
     std::vector<std::string> m_handedFiles;  // the next batch's, if handed
