@@ -34,11 +34,13 @@ void OnHelp(const DesktopPort& port, std::string_view page, int activeTemplateId
 
 // The line under the key group that names the files handed to the program:
 // "1 file: clip.mp4", "3 files: clip.mp4, film.mkv, show.avi". It names as
-// many files as fit in kHandedFilesLineLength characters, the first always,
-// and ends in ", ..." when some are left out. A file's name is what follows
+// many files as fit in kHandedFilesLineLength characters (the line's width
+// in the template, 176 dialog units, in average characters of 4 units), the
+// first always, and ends in ", ..." when some are left out; a front cuts
+// what still does not fit its pixels. A file's name is what follows
 // the last folder separator of its path (one at its end aside); a folder or
 // a device is named like any file.
-inline constexpr std::size_t kHandedFilesLineLength = 40;
+inline constexpr std::size_t kHandedFilesLineLength = 44;
 std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_view separators);
 // The line's tooltip: every path in full, one a line.
 std::string HandedFilesList(const std::vector<std::string>& paths);

@@ -177,10 +177,10 @@ TEST(HandedFilesLine, NamesTheFilesAsFarAsTheLineHasRoom)
          "3 files: clip.mp4, film.mkv, show.avi"},
         {twelve, kPosixFolderSeparators, "12 files: clip01.mp4, clip02.mp4, ..."},
         // The last name needs no room for the ending.
-        {{"/v/aaaaaaaaaaaaaaa", "/v/bbbbbbbbbbbbbb"},
+        {{"/v/aaaaaaaaaaaaaaa", "/v/bbbbbbbbbbbbbbbbbb"},
          kPosixFolderSeparators,
-         "2 files: aaaaaaaaaaaaaaa, bbbbbbbbbbbbbb"},
-        {{"/v/aaaaaaaaaaaaaaa", "/v/bbbbbbbbbbbbbb", "/v/c"},
+         "2 files: aaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbbbb"},
+        {{"/v/aaaaaaaaaaaaaaa", "/v/bbbbbbbbbbbbbbbbbb", "/v/c"},
          kPosixFolderSeparators,
          "3 files: aaaaaaaaaaaaaaa, ..."},
         // The first name stands whole, however long.
