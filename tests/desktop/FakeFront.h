@@ -57,6 +57,8 @@ struct FakeFront {
         };
         port.closeProgress = [this] { ++progressClosed; };
         port.openAboutBox = [this] { ++aboutBoxes; };
+        // The tests' paths are the system's: on Windows "\" ends a folder.
+        port.folderSeparators = "/\\";
         port.showHandedFiles = [this](std::string_view text, std::string_view fullList) {
             handedLine = text;
             handedList = fullList;
