@@ -34,4 +34,12 @@ struct DesktopPort {
     std::function<void()> closeProgress;
     // Runs the About box modally.
     std::function<void()> openAboutBox;
+    // Shows the line under the key group that names the files handed to the
+    // program (text), with the full list as its tooltip; an empty text hides
+    // the line. Also called when a batch ends on a failure, so it must not
+    // throw.
+    std::function<void(std::string_view text, std::string_view fullList)> showHandedFiles;
+    // The characters that end a folder in the system's paths
+    // (desktop/AppNames.h): the line names each file after the last one.
+    std::string_view folderSeparators = "/";
 };

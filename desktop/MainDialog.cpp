@@ -57,7 +57,75 @@ private:
     ProgressPacing m_pacing;
 };
 
+// Runs a call when it leaves its scope, also on a failure's way out.
+class AtScopeExit
+{
+public:
+    explicit AtScopeExit(std::function<void()> call)
+        : m_call(std::move(call))
+    {
+    }
+    ~AtScopeExit() { m_call(); }
+    AtScopeExit(const AtScopeExit&) = delete;
+    AtScopeExit& operator=(const AtScopeExit&) = delete;
+
+private:
+    std::function<void()> m_call;
+};
+
+// The characters of a text: bytes that do not continue a UTF-8 sequence.
+std::size_t Characters(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char byte : text)
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+std::string_view NameOf(std::string_view path, std::string_view separators)
+{
+    std::string_view trimmed = path;
+    if (trimmed.size() > 1 && separators.find(trimmed.back()) != std::string_view::npos)
+        trimmed.remove_suffix(1);
+    const std::size_t last = trimmed.find_last_of(separators);
+    const std::string_view name = last == std::string_view::npos ? trimmed : trimmed.substr(last + 1);
+    return name.empty() ? path : name;
+}
+
 } // namespace
+
+std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_view separators)
+{
+    if (paths.empty())
+        return {};
+    constexpr std::string_view kMore = ", ...";
+    std::string line = std::to_string(paths.size()) + (paths.size() == 1 ? " file: " : " files: ");
+    line += NameOf(paths.front(), separators);
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        const std::string_view name = NameOf(paths[i], separators);
+        // Room for this name, and for the ending should another not fit.
+        const std::size_t after = i + 1 < paths.size() ? kMore.size() : 0;
+        if (Characters(line) + 2 + Characters(name) + after > kHandedFilesLineLength) {
+            line += kMore;
+            break;
+        }
+        line += ", ";
+        line += name;
+    }
+    return line;
+}
+
+std::string HandedFilesList(const std::vector<std::string>& paths)
+{
+    std::string list;
+    for (const std::string& path : paths) {
+        if (!list.empty())
+            list += '\n';
+        list += path;
+    }
+    return list;
+}
 
 FileOperation EncryptOperation()
 {
@@ -111,9 +179,30 @@ void MainDialogModel::OnDecrypt()
     RunBatch(DecryptOperation([this] { ShowBoxDuringBatch(Messages::kInvalidKey); }));
 }
 
+void MainDialogModel::HandFiles(std::vector<std::string> paths)
+{
+    m_handedFiles = std::move(paths);
+    ShowHandedFiles();
+}
+
+void MainDialogModel::ShowHandedFiles()
+{
+    if (!m_port.showHandedFiles)
+        return;
+    m_port.showHandedFiles(HandedFilesLine(m_handedFiles, m_port.folderSeparators),
+                           HandedFilesList(m_handedFiles));
+}
+
 void MainDialogModel::RunBatch(const FileOperation& operation)
 {
-    const std::vector<std::string> paths = m_port.chooseFiles();
+    std::vector<std::string> paths;
+    std::optional<AtScopeExit> lineGoes;
+    if (!m_handedFiles.empty()) {
+        paths.swap(m_handedFiles);
+        lineGoes.emplace([this] { ShowHandedFiles(); });
+    } else {
+        paths = m_port.chooseFiles();
+    }
     if (paths.empty())
         return;
     const std::string key = ReadKey();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One per-file operation: a path and the key (at most 8 bytes), both as the
 // core takes them.
@@ -31,6 +32,19 @@ bool IsAboutCommand(unsigned id);
 // other), and says "Failed to launch help." when it cannot be opened.
 void OnHelp(const DesktopPort& port, std::string_view page, int activeTemplateId);
 
+// The line under the key group that names the files handed to the program:
+// "1 file: clip.mp4", "3 files: clip.mp4, film.mkv, show.avi". It names as
+// many files as fit in kHandedFilesLineLength characters (the line's width
+// in the template, 176 dialog units, in average characters of 4 units), the
+// first always, and ends in ", ..." when some are left out; a front cuts
+// what still does not fit its pixels. A file's name is what follows
+// the last folder separator of its path (one at its end aside); a folder or
+// a device is named like any file.
+inline constexpr std::size_t kHandedFilesLineLength = 44;
+std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_view separators);
+// The line's tooltip: every path in full, one a line.
+std::string HandedFilesList(const std::vector<std::string>& paths);
+
 class MainDialogModel
 {
 public:
@@ -49,7 +63,19 @@ public:
     void OnEncrypt();
     void OnDecrypt();
 
-    // Lets the user choose files (Cancel ends the command) and runs operation
+    // Files handed to the program (on its command line, or dropped onto the
+    // dialog) are the next batch: the next Encrypt or Decrypt acts on them in
+    // place of the chooser, once, and the line names them until that batch
+    // ends, by whatever way. Files handed again replace those not yet acted
+    // on; none leaves the chooser to the buttons.
+    void HandFiles(std::vector<std::string> paths);
+    const std::vector<std::string>& HandedFiles() const { return m_handedFiles; }
+    // Shows the line for the handed files, or hides it when there are none:
+    // for a front whose line is made after the files were handed.
+    void ShowHandedFiles();
+
+    // Takes the handed files, else lets the user choose files (Cancel ends
+    // the command), and runs operation
     // on each chosen path in turn, with the key read once: every window the
     // batch brings up is modal, so the field cannot change meanwhile. A path
     // that names nothing any more is passed over quietly; a failure (a file
@@ -75,4 +101,5 @@ private:
     void ShowBoxDuringBatch(std::string_view text);
 
     ProgressPacing* m_batchPacing = nullptr; // the running batch's, if any
+    std::vector<std::string> m_handedFiles;  // the next batch's, if handed
 };

@@ -11,6 +11,7 @@
 #define IDC_ENCRYPT 1001
 #define IDC_DECRYPT 1002
 #define IDC_HELPBTN 1003
+#define IDC_HANDED_FILES 1004 // the line naming the files handed to the program
 
 // Window-menu command that opens the About box.
 #define IDM_ABOUT 0x0010

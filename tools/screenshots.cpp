@@ -1,6 +1,7 @@
 // quorvel-screenshots OUTDIR: draws the main dialog and the About box on
 // Qt's offscreen platform, as the program shows them with no settings, and
-// writes OUTDIR/main-dialog.png and OUTDIR/about-box.png.
+// writes OUTDIR/main-dialog.png, OUTDIR/main-dialog-with-files.png (four
+// files handed to it, as by `Quorvel FILE...`) and OUTDIR/about-box.png.
 
 #include "desktop/qt/AboutBox.h"
 #include "desktop/qt/FileLockApp.h"
@@ -52,6 +53,11 @@ int main(int argc, char** argv)
     CFileLockDialog dialog;
     app.m_pMainWnd = &dialog;
     bool ok = Shoot(dialog, QDir(outDir).filePath(QStringLiteral("main-dialog.png")));
+
+    dialog.HandFiles({"/home/ann/Videos/holiday.mp4", "/home/ann/Videos/birthday.mkv",
+                      "/home/ann/Videos/school play.avi", "/home/ann/Videos/garden.webm"});
+    ok = Shoot(dialog, QDir(outDir).filePath(QStringLiteral("main-dialog-with-files.png"))) && ok;
+    dialog.HandFiles({});
 
     CAboutBox about(&dialog);
     ok = Shoot(about, QDir(outDir).filePath(QStringLiteral("about-box.png"))) && ok;

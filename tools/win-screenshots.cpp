@@ -1,7 +1,8 @@
 // quorvel-win-screenshots OUTDIR: shows the Windows program's main dialog and
 // About box, as the program shows them with no settings, and writes them as
-// OUTDIR\main-dialog.bmp and OUTDIR\about-box.bmp, frame and caption
-// included, read back from the screen. tools/win-screenshots runs it under
+// OUTDIR\main-dialog.bmp, OUTDIR\main-dialog-with-files.bmp (four files
+// handed to it, as by `Quorvel.exe FILE...`) and OUTDIR\about-box.bmp, frame
+// and caption included, read back from the screen. tools/win-screenshots runs it under
 // wine with a display of its own and makes PNGs of the pictures.
 
 #include "desktop/win/AboutBox.h"
@@ -100,6 +101,13 @@ int wmain(int argc, wchar_t** argv)
     SendMessageW(dialog.m_hWnd, WM_NCACTIVATE, TRUE, 0);
     Settle();
     bool ok = Shoot(dialog.m_hWnd, outDir + L"\\main-dialog.bmp");
+
+    dialog.HandFiles({"C:\\Users\\Ann\\Videos\\holiday.mp4", "C:\\Users\\Ann\\Videos\\birthday.mkv",
+                      "C:\\Users\\Ann\\Videos\\school play.avi", "C:\\Users\\Ann\\Videos\\garden.webm"});
+    Settle();
+    ok = Shoot(dialog.m_hWnd, outDir + L"\\main-dialog-with-files.bmp") && ok;
+    dialog.HandFiles({});
+    Settle();
 
     CAboutBox about;
     if (!about.Create(dialog.m_hWnd))

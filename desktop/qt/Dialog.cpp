@@ -31,6 +31,7 @@ constexpr std::uint32_t kEditPassword = 0x20;
 constexpr std::uint32_t kStaticTypeMask = 0x1F;
 constexpr std::uint32_t kStaticLeft = 0x00;
 constexpr std::uint32_t kStaticIcon = 0x03;
+constexpr std::uint32_t kVisible = 0x10000000; // WS_VISIBLE
 
 bool IsClass(const TemplateControl& control, const char* name)
 {
@@ -148,6 +149,9 @@ void CDialog::CreateFromTemplate()
             PlaceControlAt(made, control.x, control.y);
         else
             PlaceControl(made, control.x, control.y, control.cx, control.cy);
+        // A control the template leaves hidden waits for the dialog to show it.
+        if (!(control.style & kVisible))
+            made->hide();
         if (made->focusPolicy() & Qt::TabFocus) {
             if (lastTabStop)
                 setTabOrder(lastTabStop, made);

@@ -61,6 +61,7 @@ protected:
     //   Edit:   a line field, masked for a password field;
     //   Static: a plain-text label, or the program icon, which sizes itself
     //           to the large icon size.
+    // A control without the visible style (WS_VISIBLE) is made hidden.
     // Stops the program on a template it cannot make, which its tests find.
     void CreateFromTemplate();
 

@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+#include <filesystem>
+#include <system_error>
+
 // The icon and the other resources live in the static library of the
 // dialogs; pull them in.
 static void InitResources()
@@ -30,9 +33,28 @@ CFileLockApp::CFileLockApp(int& argc, char** argv)
                                         + QLatin1String(kHelpPageName.data(), kHelpPageName.size()));
 }
 
+std::vector<std::string> FilesFromArguments(int argc, char** argv)
+{
+    std::vector<std::string> files;
+    std::error_code failed;
+    const std::filesystem::path current = std::filesystem::current_path(failed);
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path path(argv[i]);
+        // Without a current folder a relative path stays as it was given,
+        // and the batch names it when it cannot be found.
+        if (path.is_absolute() || failed || path.empty())
+            files.emplace_back(argv[i]);
+        else
+            files.push_back((current / path).string());
+    }
+    return files;
+}
+
 bool CFileLockApp::InitInstance()
 {
     CFileLockDialog dialog;
+    if (!m_filesToOpen.empty())
+        dialog.HandFiles(m_filesToOpen);
     const SetForScope<QWidget> mainWindow(m_pMainWnd, &dialog);
     dialog.exec();
     return false;

@@ -1,5 +1,6 @@
 #include "desktop/qt/FileLockDialog.h"
 
+#include "desktop/AppNames.h"
 #include "desktop/DialogTemplate.h"
 #include "desktop/qt/AboutBox.h"
 #include "desktop/qt/CoreText.h"
@@ -12,13 +13,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 
 #include <limits>
 #include <optional>
@@ -59,6 +65,18 @@ void ShowAsterisks(QLineEdit* field)
     field->setStyle(style);
 }
 
+// The local files among a drag's URLs, as the core takes their paths.
+std::vector<std::string> LocalFiles(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.push_back(ToCoreText(url.toLocalFile()));
+    return paths;
+}
+
 } // namespace
 
 CFileLockDialog::CFileLockDialog(QWidget* parent)
@@ -77,6 +95,12 @@ CFileLockDialog::CFileLockDialog(QWidget* parent)
     // The template's one label names the field: a screen reader announces
     // the field by it.
     findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->setBuddy(m_editKey);
+    m_handedFiles = qobject_cast<QLabel*>(GetDlgItem(IDC_HANDED_FILES));
+
+    // A file manager offers files as URLs and their paths as text, which the
+    // key field would take: files go to the dialog wherever they are dropped.
+    setAcceptDrops(true);
+    m_editKey->installEventFilter(this);
 
     // The message table.
     connect(m_encrypt, &QPushButton::clicked, this, [this] { RunCommand([this] { OnEncrypt(); }); });
@@ -140,6 +164,17 @@ DesktopPort CFileLockDialog::MakePort()
         CAboutBox about(this);
         about.exec();
     };
+    port.showHandedFiles = [this](std::string_view text, std::string_view fullList) {
+        const QString line = FromCoreText(text);
+        m_handedFiles->setText(
+            m_handedFiles->fontMetrics().elidedText(line, Qt::ElideRight, m_handedFiles->width()));
+        // Plain text: a name may look like markup.
+        m_handedFiles->setToolTip(
+            fullList.empty() ? QString()
+                             : Qt::convertFromPlainText(FromCoreText(fullList), Qt::WhiteSpaceNoWrap));
+        m_handedFiles->setVisible(!line.isEmpty());
+    };
+    port.folderSeparators = kPosixFolderSeparators;
     return port;
 }
 
@@ -166,4 +201,38 @@ void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)
     QAction* chosen = m_contextMenu->exec(event->globalPos());
     if (chosen && chosen == m_aboutAction)
         RunCommand([this] { OnSysCommand(IDM_ABOUT); }, CommandSource::menu);
+}
+
+void CFileLockDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CFileLockDialog::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> paths = LocalFiles(event->mimeData());
+    if (paths.empty())
+        return;
+    event->acceptProposedAction();
+    RunCommand([&] { HandFiles(std::move(paths)); });
+}
+
+bool CFileLockDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Files dragged over the key field are the dialog's: the field's own
+    // handlers would type their paths into it. Text is still the field's.
+    const QEvent::Type type = event->type();
+    if (watched == m_editKey
+        && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!LocalFiles(drop->mimeData()).empty()) {
+            if (type == QEvent::Drop)
+                dropEvent(drop);
+            else
+                drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return CDialog::eventFilter(watched, event);
 }

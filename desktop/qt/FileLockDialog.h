@@ -8,12 +8,15 @@
 #include <QIcon>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 
 // The main dialog: a masked key field and the buttons Encrypt, Decrypt, Help
-// and Exit. Its rules, and the handlers OnEncrypt, OnDecrypt, RunBatch,
+// and Exit, and under the key group the line that names the files handed to
+// the program (HandFiles; local files dropped onto the dialog are handed to
+// it the same way). Its rules, and the handlers OnEncrypt, OnDecrypt, RunBatch,
 // ReadKey, OnHelpButton and OnSysCommand (the About entry of the context
 // menu), are the shared model's (desktop/MainDialog.h), which reaches the
 // widgets through the port this dialog fills. The key's bytes are the
@@ -28,6 +31,9 @@ public:
     void OnChangeKey();
 
     QLineEdit* m_editKey = nullptr;
+    // The line naming the handed files, cut with "..." where it is too long;
+    // hidden while there are none.
+    QLabel* m_handedFiles = nullptr;
     // The program icon at every size; the window's icon from right after the
     // dialog's first paint.
     QIcon m_hIcon;
@@ -40,6 +46,10 @@ protected:
     bool OnInitDialog();
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Local files dragged onto the dialog, the key field too, are handed to it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPushButton* m_encrypt = nullptr;

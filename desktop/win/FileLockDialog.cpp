@@ -1,12 +1,20 @@
 #include "desktop/win/FileLockDialog.h"
 
 #include "core/win/AnsiKey.h"
+#include "core/win/Utf16.h"
+#include "desktop/AppNames.h"
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/Settings.h"
+#include "desktop/win/Text.h"
 #include "desktop/win/WinApp.h"
 #include "res/resource.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
+
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +79,26 @@ BOOL CFileLockDialog::OnInitDialog()
         OnChangeKey();
     SetWindowTextW(key, defaultKey.c_str());
 
+    // The line's tooltip, its text set with the line's; as wide as a screen,
+    // so that it takes one path a line.
+    const HWND line = GetDlgItem(IDC_HANDED_FILES);
+    m_handedFilesTip =
+        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, Instance(), nullptr);
+    if (m_handedFilesTip) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = m_hWnd;
+        tool.uId = reinterpret_cast<UINT_PTR>(line);
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(m_handedFilesTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(m_handedFilesTip, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+    }
+    DragAcceptFiles(m_hWnd, TRUE);
+    if (!HandedFiles().empty())
+        ShowHandedFiles();
+
     // The first enabled tab stop takes the focus: Encrypt, else Exit.
     return TRUE;
 }
@@ -84,6 +112,24 @@ DesktopPort CFileLockDialog::MakePort()
         CAboutBox about;
         about.DoModal();
     };
+    port.showHandedFiles = [this](std::string_view text, std::string_view fullList) {
+        // Before the window is made there is no line yet: OnInitDialog shows it.
+        const HWND line = GetDlgItem(IDC_HANDED_FILES);
+        if (!line)
+            return;
+        SetWindowTextW(line, WideFromUtf8(text).c_str());
+        if (m_handedFilesTip) {
+            std::wstring tip = WideFromUtf8(fullList);
+            TTTOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = m_hWnd;
+            tool.uId = reinterpret_cast<UINT_PTR>(line);
+            tool.lpszText = tip.data();
+            SendMessageW(m_handedFilesTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        ShowWindow(line, text.empty() ? SW_HIDE : SW_SHOWNA);
+    };
+    port.folderSeparators = kWindowsFolderSeparators;
     return port;
 }
 
@@ -111,6 +157,21 @@ bool CFileLockDialog::OnPaint()
     DrawIcon(dc, at.x, at.y, m_hIcon);
     EndPaint(m_hWnd, &paint);
     return true;
+}
+
+void CFileLockDialog::OnDropFiles(HDROP drop)
+{
+    std::vector<std::string> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        if (!path.empty())
+            paths.push_back(Narrow(path));
+    }
+    DragFinish(drop);
+    if (!paths.empty())
+        HandFiles(std::move(paths));
 }
 
 bool CFileLockDialog::OnCommand(WORD id, WORD code, HWND control)
@@ -148,6 +209,10 @@ bool CFileLockDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& re
         return OnSysCommand(wParam);
     case WM_PAINT:
         return OnPaint();
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        result = 0;
+        return true;
     case WM_QUERYDRAGICON:
         result = reinterpret_cast<INT_PTR>(m_hIcon);
         return true;

@@ -59,10 +59,11 @@ void CWinApp::InitApplication(HINSTANCE instance)
     // The help page stands beside the program.
     m_pszHelpFilePath = Wide(names.folder + "help\\" + std::string(kHelpPageName));
 
-    // The common controls 6 of the manifest draw the dialogs' controls.
+    // The common controls 6 of the manifest draw the dialogs' controls; the
+    // tooltip of the main dialog's line of files is one of the bar classes.
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_STANDARD_CLASSES;
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
 }
 

@@ -3,8 +3,9 @@
 // The one application object, made before the program's main routine.
 CFileLockApp theApp;
 
-// The program takes no arguments.
+// Every argument is a file to open, the main dialog's first batch.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    theApp.m_filesToOpen = FilesFromCommandLine(GetCommandLineW());
     return AfxWinMain(instance);
 }

@@ -27,6 +27,10 @@ struct FakeFront {
     std::size_t progressTotal = 0;
     std::size_t cancelAt = SIZE_MAX; // the user asks to stop once this many files are shown done
     int progressClosed = 0;
+    // The handed files' line and tooltip as last shown; empty: hidden.
+    std::string handedLine;
+    std::string handedList;
+    int handedLineShown = 0; // times the line was shown or hidden
 
     DesktopPort Port()
     {
@@ -53,6 +57,13 @@ struct FakeFront {
         };
         port.closeProgress = [this] { ++progressClosed; };
         port.openAboutBox = [this] { ++aboutBoxes; };
+        // The tests' paths are the system's: on Windows "\" ends a folder.
+        port.folderSeparators = "/\\";
+        port.showHandedFiles = [this](std::string_view text, std::string_view fullList) {
+            handedLine = text;
+            handedList = fullList;
+            ++handedLineShown;
+        };
         return port;
     }
 };

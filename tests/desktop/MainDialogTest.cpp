@@ -6,6 +6,7 @@
 
 #include "core/FileException.h"
 #include "core/FileLock.h"
+#include "desktop/AppNames.h"
 #include "desktop/MainDialog.h"
 #include "res/resource.h"
 
@@ -153,6 +154,127 @@ TEST_F(MainDialogModelTest, AShortBatchShowsNoProgressAndAFrontWithoutProgressIs
     withoutProgress.m_progressTiming = kAtOnce;
     withoutProgress.OnDecrypt();
     EXPECT_EQ(ReadFile(m_front.chosen[1]), Plain("2.avi"));
+}
+
+// ---- Files handed to the program -------------------------------------------------
+
+TEST(HandedFilesLine, NamesTheFilesAsFarAsTheLineHasRoom)
+{
+    const std::vector<std::string> twelve = {"/v/clip01.mp4", "/v/clip02.mp4", "/v/clip03.mp4",
+                                             "/v/clip04.mp4", "/v/clip05.mp4", "/v/clip06.mp4",
+                                             "/v/clip07.mp4", "/v/clip08.mp4", "/v/clip09.mp4",
+                                             "/v/clip10.mp4", "/v/clip11.mp4", "/v/clip12.mp4"};
+    const std::string longName(60, 'x');
+    const struct {
+        std::vector<std::string> paths;
+        std::string_view separators;
+        std::string line;
+    } cases[] = {
+        {{}, kPosixFolderSeparators, ""},
+        {{"/home/ann/clip.mp4"}, kPosixFolderSeparators, "1 file: clip.mp4"},
+        {{"/v/clip.mp4", "/v/film.mkv", "/w/show.avi"},
+         kPosixFolderSeparators,
+         "3 files: clip.mp4, film.mkv, show.avi"},
+        {twelve, kPosixFolderSeparators, "12 files: clip01.mp4, clip02.mp4, ..."},
+        // The last name needs no room for the ending.
+        {{"/v/aaaaaaaaaaaaaaa", "/v/bbbbbbbbbbbbbbbbbb"},
+         kPosixFolderSeparators,
+         "2 files: aaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbbbb"},
+        {{"/v/aaaaaaaaaaaaaaa", "/v/bbbbbbbbbbbbbbbbbb", "/v/c"},
+         kPosixFolderSeparators,
+         "3 files: aaaaaaaaaaaaaaa, ..."},
+        // The first name stands whole, however long.
+        {{"/v/" + longName, "/v/b.mp4"}, kPosixFolderSeparators, "2 files: " + longName + ", ..."},
+        // Characters, not bytes: "é" is two bytes and one character.
+        {{"/v/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.mp4",
+          "/v/b.mp4", "/v/c.mp4"},
+         kPosixFolderSeparators,
+         "3 files: \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.mp4, "
+         "b.mp4, c.mp4"},
+        // A folder (also with a separator at its end) and a device are named
+        // like files; they are refused at their turn.
+        {{"/v/clip.mp4", "/home/ann/Videos/", "/dev/null", "/"},
+         kPosixFolderSeparators,
+         "4 files: clip.mp4, Videos, null, /"},
+        {{"C:\\Users\\Ann\\clip.mp4", "C:\\Users\\Ann\\Videos", "C:\\", "\\\\server\\share\\film.mkv"},
+         kWindowsFolderSeparators,
+         "4 files: clip.mp4, Videos, C:\\, film.mkv"},
+        // On Linux "\" is a character of a name.
+        {{"/v/a\\b.mp4"}, kPosixFolderSeparators, "1 file: a\\b.mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(HandedFilesLine(c.paths, c.separators), c.line);
+    }
+    EXPECT_EQ(HandedFilesList({"/v/clip.mp4", "/w/Videos/", "/dev/null"}),
+              "/v/clip.mp4\n/w/Videos/\n/dev/null");
+}
+
+TEST_F(MainDialogModelTest, HandedFilesReplaceTheChooserOnce)
+{
+    const std::vector<std::string> handed = {MakePlain("clip.mp4"), MakePlain("film.mkv"),
+                                             m_dir / "gone.avi"};
+    m_model.HandFiles(handed);
+    EXPECT_EQ(m_front.handedLine, "3 files: clip.mp4, film.mkv, gone.avi");
+    EXPECT_EQ(m_front.handedList, handed[0] + "\n" + handed[1] + "\n" + handed[2]);
+
+    // The line stays while its batch runs.
+    std::vector<std::string> linesDuringBatch;
+    m_model.RunBatch([&](const std::string& path, const std::string& key) {
+        linesDuringBatch.push_back(m_front.handedLine);
+        EncryptFile(path, key);
+    });
+    EXPECT_EQ(m_front.choosers, 0);
+    EXPECT_EQ(linesDuringBatch, std::vector<std::string>(2, "3 files: clip.mp4, film.mkv, gone.avi"));
+    EXPECT_EQ(ReadFile(handed[0]), Locked(Plain("clip.mp4"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(handed[1]), Locked(Plain("film.mkv"), "Abcdefgh"));
+    EXPECT_EQ(m_front.handedLine, "") << "the line goes with its batch";
+    EXPECT_TRUE(m_model.HandedFiles().empty());
+
+    // The next command asks the chooser again.
+    m_front.chosen = {handed[0]};
+    m_model.OnDecrypt();
+    EXPECT_EQ(m_front.choosers, 1);
+    EXPECT_EQ(ReadFile(handed[0]), Plain("clip.mp4"));
+}
+
+TEST_F(MainDialogModelTest, HandedFilesKeepTheBatchRules)
+{
+    const std::string folder = m_dir / "Videos";
+    std::filesystem::create_directory(folder);
+    const std::vector<std::string> handed = {MakePlain("1.avi"), MakePlain("2.avi"), folder,
+                                             MakePlain("4.avi")};
+    EncryptFile(handed[0], "Qwertyui");
+    EncryptFile(handed[1], "Abcdefgh");
+    EncryptFile(handed[3], "Abcdefgh");
+
+    // "Invalid key" for the first, the second unlocked, the folder refused:
+    // the first failure ends the batch, and the line goes all the same.
+    m_model.HandFiles(handed);
+    EXPECT_EQ(m_front.handedLine, "4 files: 1.avi, 2.avi, Videos, 4.avi");
+    EXPECT_THROW(m_model.OnDecrypt(), CFileException);
+    EXPECT_EQ(m_front.boxes, (std::vector<std::string>{"Invalid key"}));
+    EXPECT_EQ(ReadFile(handed[1]), Plain("2.avi"));
+    EXPECT_EQ(ReadFile(handed[3]), Locked(Plain("4.avi"), "Abcdefgh"));
+    EXPECT_EQ(m_front.handedLine, "");
+    EXPECT_EQ(m_front.choosers, 0);
+
+    // Files handed again replace those not acted on yet; none hides the line.
+    m_model.HandFiles({handed[0]});
+    m_model.HandFiles({handed[1], handed[3]});
+    EXPECT_EQ(m_front.handedLine, "2 files: 2.avi, 4.avi");
+    m_model.HandFiles({});
+    EXPECT_EQ(m_front.handedLine, "");
+    m_model.OnEncrypt();
+    EXPECT_EQ(m_front.choosers, 1);
+}
+
+TEST_F(MainDialogModelTest, WithoutFilesHandedTheLineIsNeverShown)
+{
+    m_front.chosen = {MakePlain("a.avi")};
+    m_model.OnEncrypt();
+    m_model.OnDecrypt();
+    EXPECT_EQ(m_front.handedLineShown, 0);
 }
 
 // ---- The key rule ------------------------------------------------------------

@@ -104,7 +104,10 @@ TEST_F(MainDialogTest, FollowsItsTemplate)
             EXPECT_EQ(m_dialog->GetDlgItem(expected.id), control);
         }
         EXPECT_TRUE(control->isEnabled());
+        // The line naming handed files waits hidden until there are some.
+        EXPECT_EQ(control->isVisibleTo(m_dialog.get()), (expected.style & 0x10000000) != 0); // WS_VISIBLE
     }
+    EXPECT_FALSE(m_dialog->GetDlgItem(IDC_HANDED_FILES)->isVisibleTo(m_dialog.get()));
 
     EXPECT_EQ(m_dialog->m_editKey, m_dialog->GetDlgItem(IDC_KEY));
     EXPECT_EQ(m_dialog->m_editKey->echoMode(), QLineEdit::Password);

@@ -1,0 +1,205 @@
+// The real program on a real X server (Xvfb, started by CTest through
+// xvfb-run): `Quorvel clip.mp4 film.mkv -reverse`, started in the files'
+// folder, locks the three files when the user presses Enter (Encrypt has the
+// focus under the built-in DefaultKey), without a chooser, and closes on
+// Escape. The keys reach the dialog's window as the X server delivers them.
+// "-reverse" is a file here: Qt's own options are none of the program's.
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool...) would clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Plain(const std::string& name)
+{
+    return "0123456789:" + name + ":plain video data";
+}
+
+const char* const kKey = "brisonet"; // the built-in DefaultKey
+
+// Waits up to about ten seconds for done().
+template <typename Done>
+bool WaitFor(Done done)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+// Starts the program in folder with the arguments, its settings folder a
+// fresh one; returns its process id.
+pid_t Start(const std::string& folder, const std::string& config, const std::vector<std::string>& arguments)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    if (chdir(folder.c_str()) != 0)
+        _exit(127);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    std::vector<char*> argv;
+    std::string program = QUORVEL_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+// The shown top-level windows of the process.
+std::vector<Window> WindowsOf(Display* display, pid_t pid)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        const bool ours = XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                             &format, &items, &left, &data)
+                == Success
+            && data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        if (data)
+            XFree(data);
+        if (ours)
+            found.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// The shown top-level window of the process with the title, or none.
+Window FindWindow(Display* display, pid_t pid, const char* title)
+{
+    for (const Window window : WindowsOf(display, pid)) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            const bool match = std::string(name) == title;
+            XFree(name);
+            if (match)
+                return window;
+        }
+    }
+    return 0;
+}
+
+// A key pressed and released over the window, as the X server delivers it.
+void PressKey(Display* display, Window window, KeySym key)
+{
+    XKeyEvent event{};
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.subwindow = None;
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, key);
+    event.type = KeyPress;
+    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&event));
+    event.type = KeyRelease;
+    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&event));
+    XFlush(display);
+}
+
+class ProgramWithFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            GTEST_SKIP() << "no X display (CTest runs this under xvfb-run)";
+    }
+    void TearDown() override
+    {
+        if (m_child > 0) {
+            kill(m_child, SIGKILL);
+            waitpid(m_child, nullptr, 0);
+        }
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+
+    // Whether the program has ended, and with what status.
+    bool Ended(int& status)
+    {
+        if (waitpid(m_child, &status, WNOHANG) != m_child)
+            return false;
+        m_child = 0;
+        return true;
+    }
+
+    TempDir m_files;
+    TempDir m_config;
+    Display* m_display = nullptr;
+    pid_t m_child = 0;
+};
+
+} // namespace
+
+TEST_F(ProgramWithFilesTest, EnterLocksTheFilesHandedToItWithoutTheChooser)
+{
+    const std::vector<std::string> names = {"clip.mp4", "film.mkv", "-reverse"};
+    for (const std::string& name : names)
+        WriteFile(m_files / name, Plain(name));
+
+    m_child = Start(m_files.Path(), m_config.Path(), names);
+    ASSERT_GT(m_child, 0);
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindow(m_display, m_child, "Tarnwell")) != 0; }))
+        << "the main dialog did not come up";
+
+    PressKey(m_display, dialog, XK_Return);
+    const auto allLocked = [&] {
+        for (const std::string& name : names)
+            if (ReadFile(m_files / name) != Locked(Plain(name), kKey))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitFor(allLocked)) << "Encrypt did not lock the three files";
+    // No chooser came up: the dialog is still the program's only window.
+    EXPECT_EQ(WindowsOf(m_display, m_child), std::vector<Window>{dialog});
+
+    PressKey(m_display, dialog, XK_Escape);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return Ended(status); })) << "Escape did not close the program";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadFile(m_files / name), Locked(Plain(name), kKey)) << name;
+}
