@@ -15,23 +15,15 @@ namespace {
     CFileException::ThrowOsError(static_cast<int>(::GetLastError()), path);
 }
 
-// The name the file layer would open: the full path in its long-path form,
-// or, for a device, the full path itself.
+// The name the file layer would open: the full path as typed (trailing dots
+// and spaces kept, "CON.mp4" a file) in its long-path form, or, for a
+// device, the full path itself.
 std::wstring NameToLookUp(const std::wstring& wide, const std::string& path)
 {
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD needed =
-            ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (needed == 0)
-            ThrowLastError(path);
-        if (needed < full.size()) {
-            full.resize(needed);
-            break;
-        }
-        full.resize(needed); // too small: needed counts the terminating zero
-    }
-    return LongPathForm(full).value_or(full);
+    const std::optional<std::wstring> full = LiteralFullPath(wide);
+    if (!full)
+        ThrowLastError(path);
+    return LongPathForm(*full).value_or(*full);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "desktop/win/FileLockApp.h"
 
+#include "core/win/FilePath.h"
 #include "core/win/Utf16.h"
 #include "desktop/SetForScope.h"
 #include "desktop/win/FileLockDialog.h"
@@ -9,27 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// The full path of a path, or the path as given when it has none.
-std::wstring FullPath(const std::wstring& path)
-{
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD needed =
-            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (needed == 0)
-            return path;
-        if (needed < full.size()) {
-            full.resize(needed);
-            return full;
-        }
-        full.resize(needed); // too small: needed counts the terminating zero
-    }
-}
-
-} // namespace
-
 std::vector<std::string> FilesFromCommandLine(const wchar_t* commandLine)
 {
     std::vector<std::string> files;
@@ -38,7 +18,9 @@ std::vector<std::string> FilesFromCommandLine(const wchar_t* commandLine)
     if (!arguments)
         return files;
     for (int i = 1; i < count; ++i)
-        files.push_back(Narrow(FullPath(arguments[i])));
+        // Made full as the file layer makes a name full: as typed, so that
+        // "clip.mp4." stays that file.
+        files.push_back(Narrow(LiteralFullPath(arguments[i]).value_or(arguments[i])));
     LocalFree(arguments);
     return files;
 }
