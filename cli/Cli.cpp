@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Arguments.h"
+#include "cli/Interruptions.h"
 #include "cli/KeyInput.h"
 #include "cli/Output.h"
 #include "cli/RunLoop.h"
@@ -60,6 +61,7 @@ int RunCli(const std::vector<std::string_view>& args)
     // A reader of -v output that goes away must not stop the files that are
     // still to do: writing to it then fails quietly instead.
     IgnoreClosedOutput();
+    CatchInterruptions();
     return ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose);
 }
 

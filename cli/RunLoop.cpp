@@ -1,5 +1,6 @@
 #include "cli/RunLoop.h"
 
+#include "cli/Interruptions.h"
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
+#include <string>
 
 namespace cli {
 
@@ -51,6 +53,15 @@ void ReportProblem(std::string_view name, std::string_view message)
     PrintLine(stderr, {kProgramName, ": ", name, ": ", message});
 }
 
+// Says, after the last file done, that the files after it were not touched.
+void ReportInterruption(std::string_view lastDone, std::size_t untouched)
+{
+    const std::string message = untouched == 1
+        ? std::string("interrupted; the file after it was left as it was")
+        : "interrupted; the " + std::to_string(untouched) + " files after it were left as they were";
+    ReportProblem(ShownName(lastDone).View(), message);
+}
+
 } // namespace
 
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
@@ -58,9 +69,10 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
 {
     int status = 0;
     std::string path; // one buffer for every name: no allocation per file
-    for (const std::string_view given : files) {
-        path.assign(given);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        path.assign(files[i]);
         bool refused = false;
+        bool failed = false;
         try {
             if (command == Command::encrypt)
                 EncryptFile(path, key);
@@ -71,14 +83,21 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
             const ShownName name(path);
             ReportProblem(name.View(), DescribeFailure(std::current_exception(), name.View()).text);
             status = 1;
-            continue;
+            failed = true;
         }
         if (refused) {
             ReportProblem(ShownName(path).View(), Messages::kInvalidKey);
             status = 1;
-        } else if (verbose) {
+        } else if (verbose && !failed) {
             PrintLine(stdout,
                       {command == Command::encrypt ? "encrypted " : "decrypted ", ShownName(path).View()});
+        }
+        // A stop or an end that came while the file was changed is acted on
+        // now that it is whole and what became of it has been said.
+        if (EndRequested()) {
+            if (i + 1 < files.size())
+                ReportInterruption(path, files.size() - i - 1);
+            return EndAsRequested();
         }
     }
     return status;

@@ -18,6 +18,19 @@ constexpr std::uint64_t kBlockSize = kKeyLength;
     throw CFileException(CFileException::endOfFile, -1, path);
 }
 
+// Puts 8 bytes back at the start of the file while cleaning up after a
+// failure; says whether they are all there.
+bool TryWriteStart(CFile& file, const KeyBlock& bytes) noexcept
+{
+    try {
+        file.Seek(0, CFile::begin);
+        file.Write(bytes.data(), bytes.size());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 void EncryptFile(const std::string& path, std::string_view key, const SysCalls& sys)
@@ -41,26 +54,31 @@ void EncryptFile(const std::string& path, std::string_view key, const SysCalls& 
         // only ever empty or locked.
         try {
             file.Write(block.data(), block.size());
-        } catch (const CFileException&) {
+        } catch (...) {
             file.TrySetLength(0);
             throw;
         }
         file.Close();
         return;
     }
+    bool startTouched = false;
     try {
         file.Seek(0, CFile::end);
         file.Write(header.data(), header.size());
         // The saved header must be on the disk before its original is overwritten.
         file.Flush();
         file.Seek(0, CFile::begin);
-    } catch (const CFileException&) {
-        // Nothing of the original has been overwritten yet: give the file
-        // back its old length, so that no partial header is left at its end.
-        file.TrySetLength(length);
+        startTouched = true;
+        file.Write(block.data(), block.size());
+    } catch (...) {
+        // The file goes back to what it was: its own start, should a failed
+        // key write have changed part of it, then its old length, so that no
+        // saved header, whole or in part, is left at its end. Should the start
+        // not go back, the saved header stays: the file can still be mended.
+        if (!startTouched || TryWriteStart(file, header))
+            file.TrySetLength(length);
         throw;
     }
-    file.Write(block.data(), block.size());
     file.Close();
 }
 
@@ -83,10 +101,22 @@ DecryptResult DecryptFile(const std::string& path, std::string_view key, const S
     if (file.Read(header.data(), header.size()) != header.size())
         ThrowPastEnd(path);
     file.Seek(0, CFile::begin);
-    file.Write(header.data(), header.size());
-    // The restored start must be on the disk before the saved copy is cut off.
-    file.Flush();
-    file.SetLength(length - kBlockSize);
+    try {
+        file.Write(header.data(), header.size());
+        // The restored start must be on the disk before the saved copy is cut off.
+        file.Flush();
+        try {
+            file.SetLength(length - kBlockSize);
+        } catch (const CFileException& error) {
+            // The file layer knows only its handle here; the report names the file.
+            throw CFileException(error.m_cause, error.m_lOsError, file.GetFilePath());
+        }
+    } catch (...) {
+        // The key block goes back over the start, so that the file stays
+        // locked as it was (its saved header is still at its end).
+        TryWriteStart(file, stored);
+        throw;
+    }
     file.Close();
     return DecryptResult::unlocked;
 }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -19,6 +20,15 @@ std::string FullPath(const std::string& path)
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute.lexically_normal().string();
+}
+
+// A system error as the file layer raises it: out of memory as the
+// program's own allocations say it, anything else as a file error.
+[[noreturn]] void ThrowSystemError(int error, const std::string& fileName)
+{
+    if (error == ENOMEM)
+        throw std::bad_alloc();
+    CFileException::ThrowOsError(error, fileName);
 }
 
 void ThrowNotRegular(const std::string& path)
@@ -86,21 +96,42 @@ CFile::~CFile()
 std::uint64_t CFile::Open(const std::string& path)
 {
     Abort();
+    m_hold.Hold();
 
-    // Look before opening: a device must never be opened for writing, and a
-    // FIFO must never make us wait for a peer.
+    // Open to look, not to read or write: an O_PATH descriptor names the
+    // file without opening a device or waiting on a FIFO. Only once it has
+    // shown a regular file is that same file opened for reading and
+    // writing, through the descriptor rather than the path, so that nothing
+    // swapped in at the path meanwhile is ever opened for writing.
+    int look;
+    do {
+        look = m_sys.Open(path.c_str(), O_PATH | O_CLOEXEC);
+    } while (look < 0 && errno == EINTR);
+    if (look < 0) {
+        const int error = errno;
+        Refuse(CFileException::OsErrorToCause(error), error, path);
+    }
     struct stat st = {};
-    if (m_sys.Stat(path.c_str(), &st) != 0)
-        CFileException::ThrowOsError(errno, path);
-    if (!S_ISREG(st.st_mode))
+    if (m_sys.Fstat(look, &st) != 0) {
+        const int error = errno;
+        m_sys.Close(look);
+        Refuse(CFileException::OsErrorToCause(error), error, path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_sys.Close(look);
+        Abort();
         ThrowNotRegular(path);
-
+    }
+    const dev_t device = st.st_dev;
+    const ino_t inode = st.st_ino;
     int fd;
     do {
-        fd = m_sys.Open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        fd = m_sys.Reopen(look, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    const int openError = errno;
+    m_sys.Close(look);
     if (fd < 0)
-        CFileException::ThrowOsError(errno, path);
+        Refuse(CFileException::OsErrorToCause(openError), openError, path);
     m_fd = fd;
 
     // Nothing else may have the file open while we change it, whether it
@@ -134,13 +165,12 @@ std::uint64_t CFile::Open(const std::string& path)
         Refuse(LockFailureCause(error, true), error, path);
     }
 
-    // Measured under the locks; and the path may have been replaced by
-    // something else between the look and the open.
+    // Measured under the locks; and the very file that was looked at.
     if (m_sys.Fstat(m_fd, &st) != 0) {
         const int error = errno;
         Refuse(CFileException::OsErrorToCause(error), error, path);
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode) {
         Abort();
         ThrowNotRegular(path);
     }
@@ -174,7 +204,7 @@ std::size_t CFile::Read(void* buffer, std::size_t count)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            CFileException::ThrowOsError(errno, GetFilePath());
+            ThrowSystemError(errno, GetFilePath());
         }
         if (got == 0)
             break;
@@ -191,7 +221,7 @@ void CFile::Write(const void* buffer, std::size_t count)
         written = m_sys.Pwrite(m_fd, buffer, count, static_cast<off_t>(m_position));
     } while (written < 0 && errno == EINTR);
     if (written < 0)
-        CFileException::ThrowOsError(errno, GetFilePath());
+        ThrowSystemError(errno, GetFilePath());
     m_position += static_cast<std::size_t>(written);
     m_length = std::max(m_length, m_position);
     if (static_cast<std::size_t>(written) < count)
@@ -205,7 +235,7 @@ void CFile::Flush()
         result = m_sys.Fdatasync(m_fd);
     } while (result != 0 && errno == EINTR);
     if (result != 0)
-        CFileException::ThrowOsError(errno, GetFilePath());
+        ThrowSystemError(errno, GetFilePath());
 }
 
 void CFile::SetLength(std::uint64_t length)
@@ -217,7 +247,7 @@ void CFile::SetLength(std::uint64_t length)
         result = m_sys.Ftruncate(m_fd, static_cast<off_t>(length));
     } while (result != 0 && errno == EINTR);
     if (result != 0)
-        CFileException::ThrowOsError(errno, std::string());
+        ThrowSystemError(errno, std::string());
     m_length = length;
 }
 
@@ -231,7 +261,7 @@ void CFile::TrySetLength(std::uint64_t length) noexcept
 {
     try {
         SetLength(length);
-    } catch (const CFileException&) {
+    } catch (...) {
     }
 }
 
@@ -242,14 +272,18 @@ void CFile::Close()
     const int fd = m_fd;
     m_fd = -1;
     // The descriptor is gone whatever close() says (EINTR included), and
-    // with it the lock.
-    if (m_sys.Close(fd) != 0 && errno != EINTR)
-        CFileException::ThrowOsError(errno, std::string());
+    // with it the lock; only then may the signals that waited come.
+    const int error = m_sys.Close(fd) != 0 ? errno : 0;
+    m_hold.Release();
+    if (error != 0 && error != EINTR)
+        ThrowSystemError(error, std::string());
 }
 
 void CFile::Refuse(CFileException::Cause cause, int osError, const std::string& path)
 {
     Abort();
+    if (osError == ENOMEM)
+        throw std::bad_alloc();
     throw CFileException(cause, osError, path);
 }
 
@@ -259,4 +293,5 @@ void CFile::Abort() noexcept
         m_sys.Close(m_fd);
         m_fd = -1;
     }
+    m_hold.Release();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SignalHold.h"
 #include "SysCalls.h"
 #include "core/FileException.h"
 
@@ -13,6 +14,12 @@
 // the path as given for opening, the file's full path for reading, writing
 // and flushing, none for moving, setting the length and closing.
 // Destroying the object closes the file if it is still open, quietly.
+// A failing call that says the system is out of memory (ENOMEM) raises
+// std::bad_alloc, as the program's own allocations do.
+//
+// From the start of the open to the close, the signals that end or stop a
+// program (SignalHold.h) wait: whatever comes meanwhile, a file is changed
+// whole or not at all, and nothing is held while the program is stopped.
 class CFile
 {
 public:
@@ -24,7 +31,9 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     // Follows symbolic links. Refuses (access denied, path) anything but a
-    // regular file without opening it for writing and without blocking.
+    // regular file without opening it for writing and without blocking: what
+    // is checked is the very file that is then opened, whatever its path
+    // names meanwhile.
     // Holds the file exclusively: a write lease, granted only while nothing
     // else has the file open (where the system gives leases on it), an flock
     // and a record lock over the whole file. Refuses (sharing violation,
@@ -57,6 +66,7 @@ public:
 private:
     // Closes the file (releasing all it holds) and raises the error.
     [[noreturn]] void Refuse(CFileException::Cause cause, int osError, const std::string& path);
+    // Closes the file, if open, and ends the hold on the signals.
     void Abort() noexcept;
 
     const SysCalls& m_sys;
@@ -64,4 +74,5 @@ private:
     std::string m_path;
     std::uint64_t m_position = 0;
     std::uint64_t m_length = 0;
+    SignalHold m_hold;
 };

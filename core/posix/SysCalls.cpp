@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 // clang-format off
-int SysCalls::Stat(const char* path, struct stat* st) const { return ::stat(path, st); }
 int SysCalls::Open(const char* path, int flags) const { return ::open(path, flags); }
 int SysCalls::Fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
 int SysCalls::SetLease(int fd, int type) const { return ::fcntl(fd, F_SETLEASE, type); }
@@ -25,6 +24,26 @@ int SysCalls::RecordLock(int fd, int type) const
     whole.l_start = 0;
     whole.l_len = 0; // to the end, wherever it comes to be
     return ::fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+int SysCalls::Reopen(int fd, int flags) const
+{
+    // The descriptor's entry in /proc is a link to the very file it has
+    // open, not to its name: Linux's way of opening an O_PATH descriptor
+    // for reading and writing. Built without allocating.
+    char path[32] = "/proc/self/fd/";
+    char digits[12];
+    int count = 0;
+    unsigned value = static_cast<unsigned>(fd);
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    std::size_t end = sizeof("/proc/self/fd/") - 1;
+    while (count > 0)
+        path[end++] = digits[--count];
+    path[end] = '\0';
+    return ::open(path, flags);
 }
 
 const SysCalls& SystemCalls()

@@ -13,8 +13,10 @@ class SysCalls
 public:
     virtual ~SysCalls() = default;
 
-    virtual int Stat(const char* path, struct stat* st) const;
     virtual int Open(const char* path, int flags) const;
+    // Opens anew, with flags, the file that fd (an O_PATH descriptor) has
+    // open: the same file, whatever its path names by now.
+    virtual int Reopen(int fd, int flags) const;
     virtual int Fstat(int fd, struct stat* st) const;
     // fcntl(fd, F_SETLEASE, type).
     virtual int SetLease(int fd, int type) const;

@@ -64,14 +64,6 @@ bool Fails(const Fault* fault)
 
 } // namespace
 
-int FaultySysCalls::Stat(const char* path, struct stat* st) const
-{
-    const Fault* fault = Enter(Call::Stat, -1);
-    if (Fails(fault))
-        return -1;
-    return SysCalls::Stat(path, st);
-}
-
 int FaultySysCalls::Open(const char* path, int flags) const
 {
     const Fault* fault = Enter(Call::Open, -1);
@@ -81,6 +73,17 @@ int FaultySysCalls::Open(const char* path, int flags) const
     if (fd >= 0)
         m_open.insert(fd);
     return fd;
+}
+
+int FaultySysCalls::Reopen(int fd, int flags) const
+{
+    const Fault* fault = Enter(Call::Reopen, fd);
+    if (Fails(fault))
+        return -1;
+    const int opened = SysCalls::Reopen(fd, flags);
+    if (opened >= 0)
+        m_open.insert(opened);
+    return opened;
 }
 
 int FaultySysCalls::Fstat(int fd, struct stat* st) const
@@ -162,7 +165,7 @@ int FaultySysCalls::Close(int fd) const
 void PrintTo(FaultySysCalls::Call call, std::ostream* out)
 {
     // In the order of the enumeration.
-    constexpr const char* kNames[] = {"Stat",  "Open",   "Fstat",     "Lease",     "Flock", "RecordLock",
+    constexpr const char* kNames[] = {"Open",  "Reopen", "Fstat",     "Lease",     "Flock", "RecordLock",
                                       "Pread", "Pwrite", "Fdatasync", "Ftruncate", "Close"};
     const auto index = static_cast<std::size_t>(call);
     *out << (index < std::size(kNames) ? kNames[index] : "?");

@@ -16,8 +16,8 @@ class FaultySysCalls : public SysCalls
 {
 public:
     enum class Call {
-        Stat,
         Open,
+        Reopen,
         Fstat,
         Lease,
         Flock,
@@ -48,8 +48,8 @@ public:
     // Descriptors opened through this object and not yet closed.
     const std::set<int>& OpenDescriptors() const { return m_open; }
 
-    int Stat(const char* path, struct stat* st) const override;
     int Open(const char* path, int flags) const override;
+    int Reopen(int fd, int flags) const override;
     int Fstat(int fd, struct stat* st) const override;
     int SetLease(int fd, int type) const override;
     int Flock(int fd, int operation) const override;

@@ -19,13 +19,17 @@
 #include "core/KeyBlock.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <limits>
@@ -47,8 +51,10 @@ using Golden = std::span<const GoldenStep>;
 // Encrypt, when every step succeeds.
 // clang-format off
 constexpr GoldenStep kEncryptSequence[] = {
-    {"look", Call::Stat}, // what the path is, before anything is opened
-    {"open", Call::Open},
+    {"open to look", Call::Open}, // O_PATH: opens nothing for reading or writing
+    {"look", Call::Fstat},        // what was opened
+    {"open", Call::Reopen},       // that same file, for reading and writing
+    {"close the look", Call::Close},
     {"lease", Call::Lease}, // granted only while nothing else has the file open
     {"lock", Call::Flock},
     {"record lock", Call::RecordLock},
@@ -65,8 +71,10 @@ constexpr GoldenStep kEncryptSequence[] = {
 // only ever empty or locked.
 // clang-format off
 constexpr GoldenStep kEmptyEncryptSequence[] = {
-    {"look", Call::Stat},
-    {"open", Call::Open},
+    {"open to look", Call::Open},
+    {"look", Call::Fstat},
+    {"open", Call::Reopen},
+    {"close the look", Call::Close},
     {"lease", Call::Lease},
     {"lock", Call::Flock},
     {"record lock", Call::RecordLock},
@@ -80,8 +88,10 @@ constexpr GoldenStep kEmptyEncryptSequence[] = {
 // Decrypt with the key the file was locked with.
 // clang-format off
 constexpr GoldenStep kDecryptSequence[] = {
-    {"look", Call::Stat},
-    {"open", Call::Open},
+    {"open to look", Call::Open},
+    {"look", Call::Fstat},
+    {"open", Call::Reopen},
+    {"close the look", Call::Close},
     {"lease", Call::Lease},
     {"lock", Call::Flock},
     {"record lock", Call::RecordLock},
@@ -98,8 +108,10 @@ constexpr GoldenStep kDecryptSequence[] = {
 // Decrypt with a key that does not match: nothing is written.
 // clang-format off
 constexpr GoldenStep kWrongKeySequence[] = {
-    {"look", Call::Stat},
-    {"open", Call::Open},
+    {"open to look", Call::Open},
+    {"look", Call::Fstat},
+    {"open", Call::Reopen},
+    {"close the look", Call::Close},
     {"lease", Call::Lease},
     {"lock", Call::Flock},
     {"record lock", Call::RecordLock},
@@ -247,7 +259,9 @@ protected:
         EXPECT_TRUE(sys.OpenDescriptors().empty()) << "the file was left open";
         EXPECT_EQ(TryToHoldExclusively(FullPath()), "") << "a lease or lock was left behind";
         const Call failed = golden[row.step].call;
-        EXPECT_EQ(sys.Count(Call::Close), sys.Count(Call::Open) - (failed == Call::Open));
+        EXPECT_EQ(sys.Count(Call::Close),
+                  sys.Count(Call::Open) + sys.Count(Call::Reopen)
+                      - (failed == Call::Open || failed == Call::Reopen));
 
         // The calls up to the failed step, then the clean-up, and nothing else.
         std::vector<Call> calls = CallsOf(golden.first(row.step + 1));
@@ -264,20 +278,28 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
     return info.param.name;
 }
 
-// What follows a failed call: nothing when no file is open; closing it; or,
-// when Encrypt fails before the key block is written, first giving the file
-// its old length back.
+// What follows a failed call: nothing when no file is open; closing it; when
+// Encrypt fails before the key block is written, first giving the file its
+// old length back; when it fails at the key block, its own start, then its
+// old length; when Decrypt fails after it began to restore the start,
+// putting the key block back.
 const std::vector<Call> kNoCleanUp = {};
 const std::vector<Call> kClose = {Call::Close};
 const std::vector<Call> kUndoAndClose = {Call::Ftruncate, Call::Close};
+const std::vector<Call> kPutBackUndoAndClose = {Call::Pwrite, Call::Ftruncate, Call::Close};
+const std::vector<Call> kPutBackAndClose = {Call::Pwrite, Call::Close};
 
 const StepFailure kEncryptFailures[] = {
-    {"LookFails", Place(kEncryptSequence, "look"), ENOENT, CFileException::fileNotFound, Name::Given,
-     State::Plain, kNoCleanUp},
-    {"OpenDenied", Place(kEncryptSequence, "open"), EACCES, CFileException::accessDenied, Name::Given,
-     State::Plain, kNoCleanUp},
-    {"OpenTooManyFiles", Place(kEncryptSequence, "open"), EMFILE, CFileException::tooManyOpenFiles,
+    {"OpenToLookFails", Place(kEncryptSequence, "open to look"), ENOENT, CFileException::fileNotFound,
      Name::Given, State::Plain, kNoCleanUp},
+    {"OpenToLookTooManyFiles", Place(kEncryptSequence, "open to look"), EMFILE,
+     CFileException::tooManyOpenFiles, Name::Given, State::Plain, kNoCleanUp},
+    {"LookFails", Place(kEncryptSequence, "look"), EIO, CFileException::hardIO, Name::Given, State::Plain,
+     kClose},
+    {"OpenDenied", Place(kEncryptSequence, "open"), EACCES, CFileException::accessDenied, Name::Given,
+     State::Plain, kClose},
+    {"OpenTooManyFiles", Place(kEncryptSequence, "open"), EMFILE, CFileException::tooManyOpenFiles,
+     Name::Given, State::Plain, kClose},
     {"LeaseRefusedFileOpenElsewhere", Place(kEncryptSequence, "lease"), EAGAIN,
      CFileException::sharingViolation, Name::Given, State::Plain, kClose},
     {"LeaseRefusedBusy", Place(kEncryptSequence, "lease"), EBUSY, CFileException::sharingViolation,
@@ -313,9 +335,14 @@ const StepFailure kEncryptFailures[] = {
     {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO,
      Name::Full, State::HeaderAppended, kUndoAndClose, true},
     {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), EIO, CFileException::hardIO,
-     Name::Full, State::HeaderAppended, kClose},
+     Name::Full, State::Plain, kPutBackUndoAndClose},
+    {"KeyBlockWriteFailsDiskFull", Place(kEncryptSequence, "write key block"), ENOSPC,
+     CFileException::diskFull, Name::Full, State::Plain, kPutBackUndoAndClose},
     {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
-     Name::Full, State::PartKeyWritten, kClose},
+     Name::Full, State::Plain, kPutBackUndoAndClose},
+    // The start cannot go back: the saved header stays, so the file can be mended.
+    {"KeyBlockWriteIsShortAndStartCannotGoBack", Place(kEncryptSequence, "write key block"), kShort,
+     CFileException::diskFull, Name::Full, State::PartKeyWritten, kPutBackAndClose, true},
     // The descriptor is gone whatever close says: nothing is left to clean up.
     {"CloseFails", Place(kEncryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Locked,
      kNoCleanUp},
@@ -333,10 +360,12 @@ TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
 const StepFailure kDecryptFailures[] = {
-    {"LookFails", Place(kDecryptSequence, "look"), ENOENT, CFileException::fileNotFound, Name::Given,
-     State::LockedUntouched, kNoCleanUp},
+    {"OpenToLookFails", Place(kDecryptSequence, "open to look"), ENOENT, CFileException::fileNotFound,
+     Name::Given, State::LockedUntouched, kNoCleanUp},
+    {"LookFails", Place(kDecryptSequence, "look"), EIO, CFileException::hardIO, Name::Given,
+     State::LockedUntouched, kClose},
     {"OpenDenied", Place(kDecryptSequence, "open"), EROFS, CFileException::accessDenied, Name::Given,
-     State::LockedUntouched, kNoCleanUp},
+     State::LockedUntouched, kClose},
     {"LeaseRefusedFileOpenElsewhere", Place(kDecryptSequence, "lease"), EAGAIN,
      CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
     {"LockHeldElsewhere", Place(kDecryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
@@ -354,15 +383,20 @@ const StepFailure kDecryptFailures[] = {
     {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO, Name::Full,
      State::LockedUntouched, kClose},
     {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ENOSPC, CFileException::diskFull,
-     Name::Full, State::LockedUntouched, kClose},
+     Name::Full, State::LockedUntouched, kPutBackAndClose},
     {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
-     Name::Full, State::PartRestored, kClose},
+     Name::Full, State::LockedUntouched, kPutBackAndClose},
+    {"RestoreWriteIsShortAndKeyBlockCannotGoBack", Place(kDecryptSequence, "write restored start"), kShort,
+     CFileException::diskFull, Name::Full, State::PartRestored, kPutBackAndClose, true},
     {"FlushFails", Place(kDecryptSequence, "flush"), EIO, CFileException::hardIO, Name::Full,
-     State::RestoredUncut, kClose},
-    {"ShorteningFails", Place(kDecryptSequence, "cut saved header"), EIO, CFileException::hardIO, Name::None,
-     State::RestoredUncut, kClose},
+     State::LockedUntouched, kPutBackAndClose},
+    // The report names the file, though the file layer knows only its handle.
+    {"ShorteningFails", Place(kDecryptSequence, "cut saved header"), EIO, CFileException::hardIO, Name::Full,
+     State::LockedUntouched, kPutBackAndClose},
     {"ShorteningDenied", Place(kDecryptSequence, "cut saved header"), EPERM, CFileException::accessDenied,
-     Name::None, State::RestoredUncut, kClose},
+     Name::Full, State::LockedUntouched, kPutBackAndClose},
+    {"ShorteningFailsAndKeyBlockCannotGoBack", Place(kDecryptSequence, "cut saved header"), EIO,
+     CFileException::hardIO, Name::Full, State::RestoredUncut, kPutBackAndClose, true},
     {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Restored,
      kNoCleanUp},
 };
@@ -446,6 +480,7 @@ struct Interruption {
 };
 
 const Interruption kInterruptions[] = {
+    {"OpenToLook", Place(kEncryptSequence, "open to look"), Place(kDecryptSequence, "open to look")},
     {"Open", Place(kEncryptSequence, "open"), Place(kDecryptSequence, "open")},
     {"Flock", Place(kEncryptSequence, "lock"), Place(kDecryptSequence, "lock")},
     {"RecordLock", Place(kEncryptSequence, "record lock"), Place(kDecryptSequence, "record lock")},
@@ -535,12 +570,17 @@ protected:
         return content;
     }
 
-    // Every call on a descriptor went to the one that was opened.
+    // Every call on a descriptor, from the open for reading and writing on,
+    // went to the one that open gave.
     void ExpectOneHandle() const
     {
         ASSERT_EQ(sys.Count(Call::Open), 1);
+        ASSERT_EQ(sys.Count(Call::Reopen), 1);
+        const auto& events = sys.Events();
         int fd = -2;
-        for (const auto& event : sys.Events()) {
+        for (std::size_t i = static_cast<std::size_t>(sys.IndexOf(Call::Reopen, 1)) + 2; i < events.size();
+             ++i) {
+            const auto& event = events[i];
             if (event.fd < 0)
                 continue;
             if (fd == -2)
@@ -592,7 +632,7 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
     EXPECT_EQ(ReadFile(path), kPlain);
     // Length, stored key and saved header all come after the lock.
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Fstat, 1));
+    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Fstat, 2));
     EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
     ExpectOneHandle();
 }
@@ -664,9 +704,138 @@ TEST(Position, OutsideTheFileIsASeekFailureWithoutASystemCall)
     EXPECT_EQ(file.Seek(0, CFile::end), kPlain.size()) << "the read moved past the last byte";
     file.Close();
     EXPECT_EQ(sys.Calls(),
-              (std::vector<Call>{Call::Stat, Call::Open, Call::Lease, Call::Flock, Call::RecordLock,
-                                 Call::Fstat, Call::Pread, Call::Close}));
+              (std::vector<Call>{Call::Open, Call::Fstat, Call::Reopen, Call::Close, Call::Lease, Call::Flock,
+                                 Call::RecordLock, Call::Fstat, Call::Pread, Call::Close}));
     EXPECT_EQ(ReadFile(path), kPlain);
+}
+
+} // namespace
+
+namespace {
+
+// The signals that end or stop a program from a terminal or a session.
+constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+
+// From the open to the close every one of them waits: seen from inside each
+// system call of each operation.
+TEST(HeldSignals, WaitFromTheOpenToTheClose)
+{
+    for (const GoldenCase& c :
+         {GoldenCase{"Encrypt", true, kPlain, kKey, 0, kEncryptSequence},
+          GoldenCase{"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kDecryptSequence}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "clip.mkv";
+        WriteFile(path, c.content);
+        FaultySysCalls sys;
+        std::vector<int> notHeld; // places at which a signal was let through
+        std::size_t place = 0;
+        sys.BeforeEachCall([&](Call, int) {
+            sigset_t mask;
+            ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+            for (const int signal : kHeldSignals)
+                if (!::sigismember(&mask, signal))
+                    notHeld.push_back(static_cast<int>(place));
+            ++place;
+        });
+        EXPECT_FALSE(CaughtFileError([&] {
+                         if (c.encrypt)
+                             EncryptFile(path, c.key, sys);
+                         else
+                             (void)DecryptFile(path, c.key, sys);
+                     }).has_value());
+        EXPECT_EQ(place, c.sequence.size());
+        EXPECT_TRUE(notHeld.empty()) << "let through at step " << notHeld.front();
+        sigset_t after;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &after);
+        for (const int signal : kHeldSignals)
+            EXPECT_FALSE(::sigismember(&after, signal)) << "still held after the close: " << signal;
+    }
+}
+
+// How a child process ended, or that it stopped.
+struct Fate {
+    bool stopped = false;
+    int signal = 0;    // the signal that ended or stopped it
+    int exitCode = -1; // when it exited
+};
+
+Fate WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, WUNTRACED) < 0)
+        if (errno != EINTR)
+            return {};
+    if (WIFSTOPPED(status))
+        return {true, WSTOPSIG(status), -1};
+    if (WIFSIGNALED(status))
+        return {false, WTERMSIG(status), -1};
+    return {false, 0, WEXITSTATUS(status)};
+}
+
+// A real signal, with the action the system gives it by default, sent to a
+// process in the middle of each step of a lock and of an unlock: the file
+// is changed whole, the process ends (or stops) only after the close, and a
+// stopped process holds nothing.
+TEST(HeldSignals, SignalAtAnyStepActsOnlyOnceTheFileIsWhole)
+{
+    for (const GoldenCase& c :
+         {GoldenCase{"Encrypt", true, kPlain, kKey, 0, kEncryptSequence},
+          GoldenCase{"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kDecryptSequence}}) {
+        for (std::size_t step = 0; step < c.sequence.size(); ++step) {
+            for (const int signal : kHeldSignals) {
+                SCOPED_TRACE(std::string(c.name) + " at \"" + std::string(c.sequence[step].name)
+                             + "\", signal " + std::to_string(signal));
+                TempDir dir;
+                const std::string path = dir / "clip.mkv";
+                WriteFile(path, c.content);
+                const pid_t pid = ::fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0) {
+                    // A group of its own, whose parent is outside it: the
+                    // system stops it on SIGTSTP rather than discarding it.
+                    ::setpgid(0, 0);
+                    const struct rlimit noCore = {0, 0};
+                    ::setrlimit(RLIMIT_CORE, &noCore);
+                    for (const int s : kHeldSignals)
+                        ::signal(s, SIG_DFL);
+                    sigset_t none;
+                    sigemptyset(&none);
+                    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+                    FaultySysCalls sys;
+                    std::size_t place = 0;
+                    sys.BeforeEachCall([&](Call, int) {
+                        if (place++ == step)
+                            ::kill(::getpid(), signal);
+                    });
+                    try {
+                        if (c.encrypt)
+                            EncryptFile(path, c.key, sys);
+                        else
+                            (void)DecryptFile(path, c.key, sys);
+                    } catch (...) {
+                        ::_exit(3);
+                    }
+                    ::_exit(0);
+                }
+                const std::string done = c.encrypt ? Locked(kPlain, kKey) : kPlain;
+                Fate fate = WaitFor(pid);
+                if (signal == SIGTSTP) {
+                    EXPECT_TRUE(fate.stopped);
+                    EXPECT_EQ(fate.signal, SIGTSTP);
+                    EXPECT_EQ(ReadFile(path), done);
+                    EXPECT_EQ(TryToHoldExclusively(path), "") << "held while stopped";
+                    ::kill(pid, SIGCONT);
+                    fate = WaitFor(pid);
+                    EXPECT_EQ(fate.exitCode, 0);
+                } else {
+                    EXPECT_FALSE(fate.stopped);
+                    EXPECT_EQ(fate.signal, signal);
+                    EXPECT_EQ(ReadFile(path), done);
+                }
+            }
+        }
+    }
 }
 
 } // namespace
