@@ -62,7 +62,8 @@ int RunCli(const std::vector<std::string_view>& args)
     // still to do: writing to it then fails quietly instead.
     IgnoreClosedOutput();
     CatchInterruptions();
-    return ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose);
+    return ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose,
+                        request.jobs);
 }
 
 } // namespace cli

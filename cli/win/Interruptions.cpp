@@ -12,6 +12,11 @@ bool EndRequested()
     return false;
 }
 
+bool InterruptionWaiting()
+{
+    return false;
+}
+
 int EndAsRequested()
 {
     return 0;
