@@ -29,7 +29,9 @@ bool InMemory(const std::string& path)
     if (::statfs(path.c_str(), &fs) != 0) {
         // The file itself may be missing: its folder tells.
         const std::size_t slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const std::string folder = slash == std::string::npos ? "."
+            : slash == 0                                      ? "/"
+                                                              : path.substr(0, slash);
         if (::statfs(folder.c_str(), &fs) != 0)
             return false;
     }
