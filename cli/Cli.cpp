@@ -7,7 +7,9 @@
 #include "cli/RunLoop.h"
 #include "cli/Usage.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <variant>
 
@@ -20,6 +22,21 @@ constexpr int kUsageStatus = 2;
 void Print(std::FILE* stream, std::string_view text)
 {
     WriteText(stream, text);
+}
+
+// Whether everything written to stream has gone out; when not, says so on
+// standard error.
+bool Delivered(std::FILE* stream)
+{
+    const bool flushed = std::fflush(stream) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stream))
+        return true;
+    Print(stderr, kProgramName);
+    Print(stderr, ": cannot write to standard output: ");
+    Print(stderr, error != 0 ? std::strerror(error) : "write error");
+    Print(stderr, "\n");
+    return false;
 }
 
 int ReportUsageError(const UsageError& error)
@@ -43,12 +60,12 @@ int RunCli(const std::vector<std::string_view>& args)
     const ParsedArguments parsed = ParseArguments(args);
     if (std::holds_alternative<HelpRequest>(parsed)) {
         Print(stdout, HelpText());
-        return 0;
+        return Delivered(stdout) ? 0 : kUsageStatus;
     }
     if (std::holds_alternative<VersionRequest>(parsed)) {
         Print(stdout, VersionText());
         Print(stdout, "\n");
-        return 0;
+        return Delivered(stdout) ? 0 : kUsageStatus;
     }
     if (const UsageError* error = std::get_if<UsageError>(&parsed))
         return ReportUsageError(*error);
@@ -62,8 +79,13 @@ int RunCli(const std::vector<std::string_view>& args)
     // still to do: writing to it then fails quietly instead.
     IgnoreClosedOutput();
     CatchInterruptions();
-    return ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose,
-                        request.jobs);
+    const int status = ProcessFiles(request.command, std::get<std::string>(key), request.files,
+                                    request.verbose, request.jobs);
+    // The files are done, but not all that was said of them arrived (a full
+    // disk; a pipe whose reader went away): that is a failure too.
+    if (request.verbose && !Delivered(stdout))
+        return status == 0 ? 1 : status;
+    return status;
 }
 
 } // namespace cli

@@ -6,15 +6,18 @@
 namespace cli {
 
 // Whether text can go to a terminal as it is: valid UTF-8 holding no control
-// character (C0, DEL, C1). File names nearly always can.
+// character (C0, DEL, C1) and no format character that changes how the text
+// around it shows (the bidirectional controls U+202A-202E and U+2066-2069,
+// U+200B-200F, U+FEFF, U+2028, U+2029). File names nearly always can.
 bool ShowsAsItIs(std::string_view text);
 
 // text in the shell's $'...' form, as the shell's own tools quote a name that
 // cannot be shown as it is: printable characters as they are ("'" and "\"
 // escaped), tab, newline and the like by their letters, every other control
 // character and every byte that is not part of valid UTF-8 in octal
-// ("\033", "\377"). The result is one line of printable text, and the shell
-// reads it back as the very bytes of text.
+// ("\033", "\377"), format characters by their code ("\u202e"). The result
+// is one line of printable text, and the shell reads it back as the very
+// bytes of text (the format characters in a UTF-8 locale).
 std::string ShellEscaped(std::string_view text);
 
 } // namespace cli

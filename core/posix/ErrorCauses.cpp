@@ -8,6 +8,7 @@ CFileException::Cause CFileException::OsErrorToCause(int osError)
 {
     switch (osError) {
     case ENOENT:
+    case ESTALE: // the file is gone from the server behind a network filesystem
         return fileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -29,7 +30,11 @@ CFileException::Cause CFileException::OsErrorToCause(int osError)
     case EFBIG: // past the file-size limit (ulimit -f) or the filesystem's largest file
         return diskFull;
     case EIO:
+    case ENXIO:  // the device behind the file is not there (unplugged, gone)
+    case ENODEV: // the same, said by the filesystem
         return hardIO;
+    // ENOMEM: the file layer raises std::bad_alloc, reported as running out
+    // of memory, as the program's own allocations are.
     case EWOULDBLOCK: // lock or lease held by another process
         return sharingViolation;
     case ENOLCK: // no lock to be had

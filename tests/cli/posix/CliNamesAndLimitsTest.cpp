@@ -122,6 +122,37 @@ TEST_F(CliRun, EveryNameOfOneFileGetsItsOwnLayerWhateverTheJobs)
     }
 }
 
+// Standard output on a full disk (/dev/full): what the program could not say
+// is an error, never a silent success.
+TEST_F(CliRun, OutputThatCannotBeWrittenIsAnError)
+{
+    const auto toFullDisk = [] {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full < 0 || dup2(full, 1) < 0)
+            _exit(125);
+    };
+    const std::string message = "quorvel-cli: cannot write to standard output: No space left on device\n";
+    for (const auto& args : {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"}}) {
+        const Outcome outcome = RunBuiltCli(args, m_dir.Path(), std::nullopt, toFullDisk);
+        EXPECT_EQ(outcome.status, 2) << args.front();
+        EXPECT_EQ(outcome.err, message);
+    }
+
+    // The files are still done; the run fails for what it could not say.
+    Write("key", kKey + "\n");
+    Write("one", kContent);
+    const Outcome verbose =
+        RunBuiltCli({"encrypt", "-v", "-k", "key", "one"}, m_dir.Path(), std::nullopt, toFullDisk);
+    EXPECT_EQ(verbose.status, 1);
+    EXPECT_EQ(verbose.err, message);
+    EXPECT_EQ(Read("one"), Locked(kContent, kKey));
+    const Outcome quiet =
+        RunBuiltCli({"decrypt", "-k", "key", "one"}, m_dir.Path(), std::nullopt, toFullDisk);
+    EXPECT_EQ(quiet.status, 0) << "nothing to say, nothing lost";
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(Read("one"), kContent);
+}
+
 TEST(ReadKeyLine, EndlessInputIsRefusedAtOnce)
 {
     const int fd = open("/dev/zero", O_RDONLY | O_CLOEXEC);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace cli;
@@ -49,6 +50,17 @@ TEST(ShellQuote, ShowsOrdinaryNamesAsTheyAreAndEscapesTheRest)
         {"\xF4\x90\x80\x80", "$'\\364\\220\\200\\200'"}, // past U+10FFFF
         {"\xF5\x80\x80\x80", "$'\\365\\200\\200\\200'"},
         {"caf\xC3\xA9\xFF", "$'caf\xC3\xA9\\377'"},
+        // format characters, which show nothing themselves but can turn a
+        // name round or hide part of it: by their code, as the shell writes them
+        {"clip\xE2\x80\xAE" "4pm.exe", "$'clip\\u202e4pm.exe'"},  // U+202E, right-to-left override
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "$'\\u202a\\u202b\\u202c\\u202d'"},
+        {"\xE2\x81\xA6x\xE2\x81\xA7y\xE2\x81\xA8z\xE2\x81\xA9", "$'\\u2066x\\u2067y\\u2068z\\u2069'"},
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8C" "c\xE2\x80\x8D" "d\xE2\x80\x8E" "e\xE2\x80\x8F", "$'a\\u200bb\\u200cc\\u200dd\\u200ee\\u200f'"},
+        {"\xEF\xBB\xBF" "bom.mp4", "$'\\ufeffbom.mp4'"},
+        {"line\xE2\x80\xA8" "para\xE2\x80\xA9", "$'line\\u2028para\\u2029'"},
+        {"it's\xE2\x80\xAE\n", "$'it\\'s\\u202e\\n'"},
+        // their neighbours show as they are: a hair space, U+2030, U+2065
+        {"a\xE2\x80\x8A" "b\xE2\x80\xB0\xE2\x81\xA5", "a\xE2\x80\x8A" "b\xE2\x80\xB0\xE2\x81\xA5"},
         // quotes and backslashes inside an escaped name
         {"it's\n", "$'it\\'s\\n'"},
         {"back\\slash\t", "$'back\\\\slash\\t'"},
@@ -81,6 +93,8 @@ std::string PrintedByTheShell(const std::string& argument)
         if (::dup2(fds[1], STDOUT_FILENO) < 0)
             ::_exit(126);
         const std::string script = "printf %s " + argument;
+        // A UTF-8 locale, as at the user's terminal: the shell writes "\\u202e" as that character.
+        ::setenv("LC_ALL", "C.UTF-8", 1);
         ::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -100,8 +114,13 @@ TEST(ShellQuote, TheShellReadsTheEscapedFormBackAsTheSameBytes)
 {
     if (::access("/bin/bash", X_OK) != 0)
         GTEST_SKIP() << "no /bin/bash";
-    const std::string names[] = {"a\nb", "it's\\\x1B[2J", std::string("\x01\xFF\xC2\x9B z\0", 7), "\t'\"$`",
-                                 "caf\xC3\xA9\r\n7\0018"};
+    const std::string names[] = {"a\nb",
+                                 "it's\\\x1B[2J",
+                                 std::string("\x01\xFF\xC2\x9B z\0", 7),
+                                 "\t'\"$`",
+                                 "caf\xC3\xA9\r\n7\0018",
+                                 "clip\xE2\x80\xAE"
+                                 "4pm.exe\xEF\xBB\xBF\xE2\x80\x8B'"};
     for (const std::string& name : names) {
         // bash cannot hold a zero byte in a string: the name up to it.
         const std::string expected = name.substr(0, name.find('\0'));

@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 
 #include "File.h"
+#include "core/FailureText.h"
 #include "core/FileLock.h"
 #include "core/KeyBlock.h"
 
@@ -835,6 +836,39 @@ TEST(HeldSignals, SignalAtAnyStepActsOnlyOnceTheFileIsWhole)
                 }
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ENOMEM from any step is the program's running out of memory, reported as
+// such, and the file is left as it was.
+TEST(OutOfMemory, AnyStepSaysItAndLeavesTheFileAsItWas)
+{
+    for (const char* step : {"open to look", "look", "open", "lease", "lock", "read header", "append header",
+                             "flush header", "write key block"}) {
+        SCOPED_TRACE(step);
+        std::size_t place = 0;
+        while (kEncryptSequence[place].name != step)
+            ++place;
+        TempDir dir;
+        const std::string path = dir / "clip.mkv";
+        WriteFile(path, kPlain);
+        FaultySysCalls sys;
+        sys.FailAt(place, ENOMEM);
+        std::exception_ptr failure;
+        try {
+            EncryptFile(path, kKey, sys);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const FailureDescription description = DescribeFailure(failure, path);
+        EXPECT_EQ(description.kind, FailureKind::outOfMemory);
+        EXPECT_EQ(description.text, "Out of memory.");
+        EXPECT_EQ(ReadFile(path), kPlain);
+        EXPECT_TRUE(sys.OpenDescriptors().empty());
     }
 }
 
