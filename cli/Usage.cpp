@@ -37,9 +37,9 @@ Options (after the command, anywhere before "--"):
                        output for each file done
   -j, --jobs N         work on up to N files at once (1 to 256); each file is
                        still changed whole, and messages keep the files' order.
-                       By default up to 16 on a disk or network share, where
-                       waiting for the disk overlaps; 1 where nothing would
-                       (a filesystem in memory, such as tmpfs)
+                       Default on Linux: up to 16 on a disk or network share,
+                       where the waits for the disk overlap; 1 on a filesystem
+                       in memory (tmpfs). On Windows: 1
   --                   end of options: every later argument is a file
   --help               show this help
   --version            show the version
