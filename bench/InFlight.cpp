@@ -59,8 +59,14 @@ struct Variant {
     std::string label;
     std::function<void()> lockAll;
     std::function<void()> unlockAll;
-    std::vector<double> seconds; // lock + unlock, each round
+    unsigned width;              // files in flight
+    std::vector<double> seconds; // lock + unlock, each time
 };
+
+// Batches with several files in flight take a small part of the time of
+// those done one after another: they are measured this many times a round,
+// for as many samples in less time.
+constexpr unsigned kPassesInFlight = 5;
 
 } // namespace
 
@@ -84,12 +90,14 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
         return Variant{width == 1 ? "floor, one at a time" : "floor, " + std::to_string(width) + " threads",
                        [&, width] { FloorOnAll(FloorEncrypt, paths, block, width); },
                        [&, width] { FloorOnAll(FloorDecrypt, paths, block, width); },
+                       width,
                        {}};
     };
-    const auto program = [&](const std::string& label, std::vector<std::string> options) {
+    const auto program = [&](const std::string& label, unsigned width, std::vector<std::string> options) {
         return Variant{label,
                        [&, options] { RunCliOnFiles(cli, "encrypt", keyFile, paths, options); },
                        [&, options] { RunCliOnFiles(cli, "decrypt", keyFile, paths, options); },
+                       width,
                        {}};
     };
     // The floors at 1, 4, 16 and at the default's number, then the program
@@ -102,9 +110,10 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
     for (const unsigned width : widths)
         variants.push_back(floor(width));
     for (std::size_t k = 0; k < programWidths; ++k)
-        variants.push_back(program("quorvel-cli --jobs " + std::to_string(widths[k]),
+        variants.push_back(program("quorvel-cli --jobs " + std::to_string(widths[k]), widths[k],
                                    {"--jobs", std::to_string(widths[k])}));
-    variants.push_back(program("quorvel-cli (default: " + std::to_string(defaultJobs) + ")", {}));
+    variants.push_back(
+        program("quorvel-cli (default: " + std::to_string(defaultJobs) + ")", defaultJobs, {}));
     const std::size_t floors = widths.size();
     const Variant& sequentialFloor = variants[0];
     const Variant& defaultFloor = variants[static_cast<std::size_t>(
@@ -117,30 +126,43 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
         v.unlockAll();
     }
     const LoadWatch load;
-    for (unsigned round = 0; round < rounds; ++round) {
-        // Each round in another order, so that drift hits all alike.
-        for (std::size_t k = 0; k < variants.size(); ++k) {
-            Variant& v = variants[(k + round) % variants.size()];
+    std::vector<Variant*> inTurn, inFlight;
+    for (Variant& v : variants)
+        (v.width == 1 ? inTurn : inFlight).push_back(&v);
+    // Each pass in another order, so that drift hits all alike; the
+    // variants compared run next to one another.
+    const auto pass = [](std::vector<Variant*>& group, unsigned turn) {
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            Variant& v = *group[(k + turn) % group.size()];
             v.seconds.push_back(TimeIt([&] {
                 v.lockAll();
                 v.unlockAll();
             }));
         }
+    };
+    for (unsigned round = 0; round < rounds; ++round) {
+        for (unsigned p = 0; p < kPassesInFlight; ++p)
+            pass(inFlight, round * kPassesInFlight + p);
+        pass(inTurn, round);
     }
     const std::string loadText = load.Text();
     for (unsigned i = 0; i < count; ++i)
         CheckBenchFile(paths[i], i, kSize);
 
-    // Each round's own ratio, and their median: steadier than a ratio of
-    // medians while the machine's load comes and goes.
+    // The ratios of runs made next to one another, whose median is steadier
+    // than a ratio of medians while the machine's load comes and goes; of
+    // variants measured apart, the ratio of their medians.
     const auto ratio = [&](const Variant& a, const Variant& b) {
+        if (a.seconds.size() != b.seconds.size())
+            return std::vector<double>{Median(a.seconds) / Median(b.seconds)};
         std::vector<double> each;
         for (std::size_t r = 0; r < a.seconds.size(); ++r)
             each.push_back(a.seconds[r] / b.seconds[r]);
         return each;
     };
-    std::printf("\n%u files of 4 KiB, locked then unlocked, several in flight (%u rounds; %s):\n", count,
-                rounds, loadText.c_str());
+    std::printf("\n%u files of 4 KiB, locked then unlocked, several in flight (%u rounds, %u runs a round "
+                "of those with several in flight; %s):\n",
+                count, rounds, kPassesInFlight, loadText.c_str());
     std::printf("  %-34s %10s %12s %14s\n", "", "batch", "per file", "to sequential");
     for (const Variant& v : variants) {
         const std::vector<double> toSequential = ratio(v, sequentialFloor);
@@ -150,7 +172,7 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
     std::printf("  against the parallel floor at the same number in flight:\n");
     for (std::size_t k = 0; k < programWidths; ++k) {
         const std::vector<double> each = ratio(variants[floors + k], variants[k]);
-        std::printf("    --jobs %-2u %.3f (rounds %.3f - %.3f)\n", widths[k], Median(each), Quantile(each, 0),
+        std::printf("    --jobs %-2u %.3f (runs %.3f - %.3f)\n", widths[k], Median(each), Quantile(each, 0),
                     Quantile(each, 1));
     }
 
