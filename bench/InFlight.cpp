@@ -60,6 +60,7 @@ struct Variant {
     std::function<void()> lockAll;
     std::function<void()> unlockAll;
     unsigned width;              // files in flight
+    bool started;                // runs quorvel-cli: two starts a batch
     std::vector<double> seconds; // lock + unlock, each time
 };
 
@@ -91,6 +92,7 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
                        [&, width] { FloorOnAll(FloorEncrypt, paths, block, width); },
                        [&, width] { FloorOnAll(FloorDecrypt, paths, block, width); },
                        width,
+                       false,
                        {}};
     };
     const auto program = [&](const std::string& label, unsigned width, std::vector<std::string> options) {
@@ -98,6 +100,7 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
                        [&, options] { RunCliOnFiles(cli, "encrypt", keyFile, paths, options); },
                        [&, options] { RunCliOnFiles(cli, "decrypt", keyFile, paths, options); },
                        width,
+                       true,
                        {}};
     };
     // The floors at 1, 4, 16 and at the default's number, then the program
@@ -131,7 +134,11 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
         (v.width == 1 ? inTurn : inFlight).push_back(&v);
     // Each pass in another order, so that drift hits all alike; the
     // variants compared run next to one another.
-    const auto pass = [](std::vector<Variant*>& group, unsigned turn) {
+    // What starting the program costs, whatever it then does: 2 starts in
+    // each batch through it, against none for the floor in this process.
+    std::vector<double> starts;
+    const auto pass = [&](std::vector<Variant*>& group, unsigned turn) {
+        starts.push_back(TimeIt([&] { RunProgram({cli, "--version"}); }));
         for (std::size_t k = 0; k < group.size(); ++k) {
             Variant& v = *group[(k + turn) % group.size()];
             v.seconds.push_back(TimeIt([&] {
@@ -152,12 +159,15 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
     // The ratios of runs made next to one another, whose median is steadier
     // than a ratio of medians while the machine's load comes and goes; of
     // variants measured apart, the ratio of their medians.
-    const auto ratio = [&](const Variant& a, const Variant& b) {
+    // Without the starts, the cost of the files themselves.
+    const double start = Median(starts);
+    const auto ratio = [&](const Variant& a, const Variant& b, bool withoutStarts = false) {
+        const double taken = withoutStarts && a.started ? 2 * start : 0;
         if (a.seconds.size() != b.seconds.size())
-            return std::vector<double>{Median(a.seconds) / Median(b.seconds)};
+            return std::vector<double>{(Median(a.seconds) - taken) / Median(b.seconds)};
         std::vector<double> each;
         for (std::size_t r = 0; r < a.seconds.size(); ++r)
-            each.push_back(a.seconds[r] / b.seconds[r]);
+            each.push_back((a.seconds[r] - taken) / b.seconds[r]);
         return each;
     };
     std::printf("\n%u files of 4 KiB, locked then unlocked, several in flight (%u rounds, %u runs a round "
@@ -169,15 +179,19 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
         std::printf("  %-34s %7.1f ms %9.1f us %14.3f\n", v.label.c_str(), Median(v.seconds) * 1e3,
                     Median(v.seconds) / count * 1e6, Median(toSequential));
     }
-    std::printf("  against the parallel floor at the same number in flight:\n");
+    std::printf("  quorvel-cli start %.2f ms (quorvel-cli --version, %zu runs)\n", start * 1e3,
+                starts.size());
+    std::printf("  against the floor at the same number in flight (median of the runs' ratios),\n"
+                "  the whole batch and without the two starts:\n");
     for (std::size_t k = 0; k < programWidths; ++k) {
-        const std::vector<double> each = ratio(variants[floors + k], variants[k]);
-        std::printf("    --jobs %-2u %.3f (runs %.3f - %.3f)\n", widths[k], Median(each), Quantile(each, 0),
-                    Quantile(each, 1));
+        const std::vector<double> whole = ratio(variants[floors + k], variants[k]);
+        const std::vector<double> net = ratio(variants[floors + k], variants[k], true);
+        std::printf("    --jobs %-2u %.3f  %.3f (runs %.3f - %.3f)\n", widths[k], Median(whole), Median(net),
+                    Quantile(net, 0), Quantile(net, 1));
     }
 
     const std::vector<double> toSequential = ratio(defaultRun, sequentialFloor);
-    const std::vector<double> toParallel = ratio(defaultRun, defaultFloor);
+    const std::vector<double> toParallel = ratio(defaultRun, defaultFloor, true);
     const std::vector<double> toOne = ratio(defaultRun, oneAtATime);
     bool met;
     if (defaultJobs == 1) {
@@ -191,8 +205,9 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
         met = sequentialMet && parallelMet;
         std::printf("  default against the sequential floor: %.3f (target <= 0.40: %s)\n",
                     Median(toSequential), sequentialMet ? "met" : "NOT MET");
-        std::printf("  default against the parallel floor at %u: %.3f (target <= 1.10: %s)\n", defaultJobs,
-                    Median(toParallel), parallelMet ? "met" : "NOT MET");
+        std::printf("  default against the parallel floor at %u, without the starts: %.3f (target <= 1.10: "
+                    "%s)\n",
+                    defaultJobs, Median(toParallel), parallelMet ? "met" : "NOT MET");
     }
     return met;
 }

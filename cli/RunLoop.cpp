@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
-#include <limits>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace cli {
 
@@ -132,36 +132,12 @@ int ProcessInTurn(Command command, std::string_view key, const std::vector<std::
     return status;
 }
 
-constexpr std::size_t kNoEarlierName = std::numeric_limits<std::size_t>::max();
-
 struct IdentityHash {
     std::size_t operator()(const FileIdentity& id) const noexcept
     {
         return std::hash<std::uint64_t>()(id.file * 31 + id.device);
     }
 };
-
-// For each file, the place of the last name before it of the same file, if
-// any: that one must be done first. A file that cannot be looked at now has
-// none; its own turn will say what is wrong with it.
-std::vector<std::size_t> EarlierNames(const std::vector<std::string_view>& files)
-{
-    std::vector<std::size_t> earlier(files.size(), kNoEarlierName);
-    std::unordered_map<FileIdentity, std::size_t, IdentityHash> last;
-    last.reserve(files.size());
-    std::string path;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        path.assign(files[i]);
-        if (const std::optional<FileIdentity> id = IdentifyFile(path)) {
-            const auto [place, isNew] = last.try_emplace(*id, i);
-            if (!isNew) {
-                earlier[i] = place->second;
-                place->second = i;
-            }
-        }
-    }
-    return earlier;
-}
 
 // Several files at once: worker threads take the files in their order and
 // change each one as one at a time would; this thread reports them in that
@@ -173,7 +149,6 @@ public:
         : m_command(command)
         , m_key(key)
         , m_files(files)
-        , m_earlier(EarlierNames(files))
         , m_outcomes(files.size())
         , m_done(files.size(), false)
     {
@@ -257,23 +232,51 @@ private:
                 return;
             const std::size_t i = m_taken++;
             ++m_busy;
-            const std::size_t earlier = m_earlier[i];
-            if (earlier != kNoEarlierName) {
-                ++m_waitingForEarlier;
-                m_canTake.wait(lock, [&] { return static_cast<bool>(m_done[earlier]); });
-                --m_waitingForEarlier;
-            }
             lock.unlock();
             path.assign(m_files[i]);
+            // Looked at here, while the other workers wait for their disk
+            // (on a network share each look is a round trip), then entered
+            // in the order of the files, so that of two names of one file
+            // the later always finds the earlier and waits until it is done.
+            // A file that cannot be looked at goes in its turn; its own
+            // change says what is wrong with it.
+            const std::optional<FileIdentity> id = IdentifyFile(path);
+            lock.lock();
+            WaitFor([&] { return m_entered == i; });
+            std::optional<std::size_t> earlier;
+            if (id) {
+                const auto [place, isNew] = m_lastName.try_emplace(*id, i);
+                if (!isNew)
+                    earlier = std::exchange(place->second, i);
+            }
+            ++m_entered;
+            if (m_waiting > 0)
+                m_turn.notify_all();
+            if (earlier)
+                WaitFor([&] { return static_cast<bool>(m_done[*earlier]); });
+            lock.unlock();
             FileOutcome outcome = ProcessFile(m_command, path, m_key);
             lock.lock();
             m_outcomes[i] = std::move(outcome);
             m_done[i] = true;
             --m_busy;
             m_fileDone.notify_one();
-            if (m_waitingForEarlier > 0)
-                m_canTake.notify_all();
+            if (m_waiting > 0)
+                m_turn.notify_all();
         }
+    }
+
+    // Waits, under m_mutex, until ready() says the worker's turn has come.
+    template <typename Ready>
+    void WaitFor(Ready ready)
+    {
+        if (ready())
+            return;
+        std::unique_lock lock(m_mutex, std::adopt_lock);
+        ++m_waiting;
+        m_turn.wait(lock, ready);
+        --m_waiting;
+        lock.release();
     }
 
     void StopWorkers()
@@ -291,18 +294,20 @@ private:
     const Command m_command;
     const std::string_view m_key;
     const std::vector<std::string_view>& m_files;
-    const std::vector<std::size_t> m_earlier;
     std::vector<std::thread> m_workers;
 
     std::mutex m_mutex;
     std::condition_variable m_canTake;  // for the workers
+    std::condition_variable m_turn;     // for workers waiting for other files
     std::condition_variable m_fileDone; // for the reporting thread
     // Under m_mutex:
     std::vector<FileOutcome> m_outcomes;
     std::vector<bool> m_done;
-    std::size_t m_taken = 0;             // the files handed out so far: the first ones
-    std::size_t m_busy = 0;              // of those, the ones under way
-    std::size_t m_waitingForEarlier = 0; // workers waiting for another name's turn
+    std::size_t m_taken = 0;   // the files handed out so far: the first ones
+    std::size_t m_busy = 0;    // of those, the ones under way
+    std::size_t m_entered = 0; // the files whose identity is known, the first ones
+    std::unordered_map<FileIdentity, std::size_t, IdentityHash> m_lastName; // its last name entered
+    std::size_t m_waiting = 0;                                              // workers waiting on m_turn
     bool m_halted = false;
     bool m_quit = false;
 };
