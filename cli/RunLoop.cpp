@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -132,6 +133,8 @@ int ProcessInTurn(Command command, std::string_view key, const std::vector<std::
     return status;
 }
 
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
 struct IdentityHash {
     std::size_t operator()(const FileIdentity& id) const noexcept
     {
@@ -139,9 +142,32 @@ struct IdentityHash {
     }
 };
 
+// For each file, the place of the last name before it of the same file, if
+// any: that one must be done first. A file that cannot be looked at now has
+// none; its own turn will say what is wrong with it. (One stat a file,
+// about a microsecond each on a local disk, before any file is started.)
+std::vector<std::size_t> EarlierNames(const std::vector<std::string_view>& files)
+{
+    std::vector<std::size_t> earlier(files.size(), kNone);
+    std::unordered_map<FileIdentity, std::size_t, IdentityHash> last;
+    last.reserve(files.size());
+    std::string path;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        path.assign(files[i]);
+        if (const std::optional<FileIdentity> id = IdentifyFile(path)) {
+            const auto [place, isNew] = last.try_emplace(*id, i);
+            if (!isNew)
+                earlier[i] = std::exchange(place->second, i);
+        }
+    }
+    return earlier;
+}
+
 // Several files at once: worker threads take the files in their order and
 // change each one as one at a time would; this thread reports them in that
-// order and acts on signals.
+// order and acts on signals. The threads meet only at one lock a file, and
+// this one is woken only for the file it waits to report: with many small
+// files, waking threads costs more than the little they do.
 class Batch
 {
 public:
@@ -149,6 +175,7 @@ public:
         : m_command(command)
         , m_key(key)
         , m_files(files)
+        , m_earlier(EarlierNames(files))
         , m_outcomes(files.size())
         , m_done(files.size(), false)
     {
@@ -182,12 +209,13 @@ public:
                 // No further file starts; those under way are finished, and
                 // reported, before the stop or the end.
                 m_halted = true;
+                m_draining = true;
                 m_fileDone.wait(lock, [&] { return m_busy == 0 && m_taken > 0; });
+                m_draining = false;
                 const std::size_t taken = m_taken;
                 lock.unlock();
-                for (; next < taken; ++next)
-                    if (!ReportOutcome(m_command, m_files[next], m_outcomes[next], verbose))
-                        status = 1;
+                status |= Report(next, taken, verbose);
+                next = taken;
                 if (EndRequested()) {
                     StopWorkers();
                     if (taken < m_files.size())
@@ -200,17 +228,20 @@ public:
                 m_canTake.notify_all();
                 continue;
             }
-            if (!m_done[next]) {
-                // Woken by each file done; a signal is only noted by its
-                // handler, so it is looked for at short intervals.
+            std::size_t ready = next;
+            while (ready < m_files.size() && m_done[ready])
+                ++ready;
+            if (ready == next) {
+                // A signal is only noted by its handler: it is looked for
+                // at short intervals.
+                m_awaited = next;
                 m_fileDone.wait_for(lock, std::chrono::milliseconds(10));
+                m_awaited = kNone;
                 continue;
             }
             lock.unlock();
-            if (!ReportOutcome(m_command, m_files[next], m_outcomes[next], verbose))
-                status = 1;
-            m_outcomes[next] = {};
-            ++next;
+            status |= Report(next, ready, verbose);
+            next = ready;
             lock.lock();
         }
         lock.unlock();
@@ -221,6 +252,19 @@ public:
     }
 
 private:
+    // Says what became of the files from first to end, all done; 1 when one
+    // of them was not done, else 0.
+    int Report(std::size_t first, std::size_t end, bool verbose)
+    {
+        int status = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            if (!ReportOutcome(m_command, m_files[i], m_outcomes[i], verbose))
+                status = 1;
+            m_outcomes[i] = {};
+        }
+        return status;
+    }
+
     void Work()
     {
         std::string path;
@@ -232,51 +276,24 @@ private:
                 return;
             const std::size_t i = m_taken++;
             ++m_busy;
+            const std::size_t earlier = m_earlier[i];
+            if (earlier != kNone && !m_done[earlier]) {
+                ++m_waitingForEarlier;
+                m_earlierDone.wait(lock, [&] { return static_cast<bool>(m_done[earlier]); });
+                --m_waitingForEarlier;
+            }
             lock.unlock();
             path.assign(m_files[i]);
-            // Looked at here, while the other workers wait for their disk
-            // (on a network share each look is a round trip), then entered
-            // in the order of the files, so that of two names of one file
-            // the later always finds the earlier and waits until it is done.
-            // A file that cannot be looked at goes in its turn; its own
-            // change says what is wrong with it.
-            const std::optional<FileIdentity> id = IdentifyFile(path);
-            lock.lock();
-            WaitFor([&] { return m_entered == i; });
-            std::optional<std::size_t> earlier;
-            if (id) {
-                const auto [place, isNew] = m_lastName.try_emplace(*id, i);
-                if (!isNew)
-                    earlier = std::exchange(place->second, i);
-            }
-            ++m_entered;
-            if (m_waiting > 0)
-                m_turn.notify_all();
-            if (earlier)
-                WaitFor([&] { return static_cast<bool>(m_done[*earlier]); });
-            lock.unlock();
             FileOutcome outcome = ProcessFile(m_command, path, m_key);
             lock.lock();
             m_outcomes[i] = std::move(outcome);
             m_done[i] = true;
             --m_busy;
-            m_fileDone.notify_one();
-            if (m_waiting > 0)
-                m_turn.notify_all();
+            if (i == m_awaited || (m_draining && m_busy == 0))
+                m_fileDone.notify_one();
+            if (m_waitingForEarlier > 0)
+                m_earlierDone.notify_all();
         }
-    }
-
-    // Waits, under m_mutex, until ready() says the worker's turn has come.
-    template <typename Ready>
-    void WaitFor(Ready ready)
-    {
-        if (ready())
-            return;
-        std::unique_lock lock(m_mutex, std::adopt_lock);
-        ++m_waiting;
-        m_turn.wait(lock, ready);
-        --m_waiting;
-        lock.release();
     }
 
     void StopWorkers()
@@ -294,20 +311,21 @@ private:
     const Command m_command;
     const std::string_view m_key;
     const std::vector<std::string_view>& m_files;
+    const std::vector<std::size_t> m_earlier;
     std::vector<std::thread> m_workers;
 
     std::mutex m_mutex;
-    std::condition_variable m_canTake;  // for the workers
-    std::condition_variable m_turn;     // for workers waiting for other files
-    std::condition_variable m_fileDone; // for the reporting thread
+    std::condition_variable m_canTake;     // for workers to take a file
+    std::condition_variable m_earlierDone; // for workers waiting for an earlier name
+    std::condition_variable m_fileDone;    // for the reporting thread
     // Under m_mutex:
     std::vector<FileOutcome> m_outcomes;
     std::vector<bool> m_done;
-    std::size_t m_taken = 0;   // the files handed out so far: the first ones
-    std::size_t m_busy = 0;    // of those, the ones under way
-    std::size_t m_entered = 0; // the files whose identity is known, the first ones
-    std::unordered_map<FileIdentity, std::size_t, IdentityHash> m_lastName; // its last name entered
-    std::size_t m_waiting = 0;                                              // workers waiting on m_turn
+    std::size_t m_taken = 0;             // the files handed out so far: the first ones
+    std::size_t m_busy = 0;              // of those, the ones under way
+    std::size_t m_awaited = kNone;       // the file the reporting thread waits for
+    std::size_t m_waitingForEarlier = 0; // workers waiting for an earlier name
+    bool m_draining = false;             // the reporting thread waits for no file under way
     bool m_halted = false;
     bool m_quit = false;
 };
