@@ -20,17 +20,43 @@ static const char* Fail(int fd, const char* step)
     return step;
 }
 
+/* This process's /proc/self/fd, opened once (the bench does not fork
+ * without exec). */
+static int DescriptorFolder(void)
+{
+    static int folder = -1;
+    if (folder < 0)
+        folder = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return folder;
+}
+
 /* Looks, opens and holds the file; sets *fd and *length. */
 static const char* Hold(const char* path, int* fd, off_t* length)
 {
     struct stat st;
-    if (stat(path, &st) != 0)
-        return "stat";
+    const int look = open(path, O_PATH | O_CLOEXEC);
+    if (look < 0)
+        return "open (look)";
+    if (fstat(look, &st) != 0)
+        return Fail(look, "fstat (look)");
     if (!S_ISREG(st.st_mode)) {
         errno = EINVAL;
-        return "stat: not a regular file";
+        return Fail(look, "fstat: not a regular file");
     }
-    *fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    char name[16];
+    int end = 0;
+    char digits[12];
+    int count = 0;
+    unsigned value = (unsigned)look;
+    do {
+        digits[count++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        name[end++] = digits[--count];
+    name[end] = '\0';
+    *fd = openat(DescriptorFolder(), name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    close(look);
     if (*fd < 0)
         return "open";
     if (fcntl(*fd, F_SETLEASE, F_WRLCK) != 0 && errno != EACCES && errno != EINVAL)

@@ -2,7 +2,9 @@
 
 #include "cli/KeyText.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,6 +17,15 @@ namespace cli {
 
 // A key read, or why it could not be (the system's words).
 using KeyRead = std::variant<KeyText, std::string>;
+
+// Reads up to and including the first "\n" (or to the end) from fd, but
+// stops once the line is longer than kMaxKeyLineLength: its length then
+// says so. Sets errno and returns nothing when a read fails. A read that a
+// signal interrupts is made again. When waitForInput is given, it is called
+// before each read and waits until fd has input; when it returns false
+// instead (the question must be asked again), so does ReadKeyLine, with
+// errno EINTR.
+std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput = {});
 
 // Whether standard input is a terminal a user types at.
 bool StandardInputIsTerminal();

@@ -1,10 +1,5 @@
 #include "cli/KeyText.h"
 
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-
 namespace cli {
 
 void KeyText::Append(char byte)
@@ -15,43 +10,26 @@ void KeyText::Append(char byte)
     hasZero = hasZero || byte == '\0';
 }
 
-std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput)
+bool KeyLine::Take(std::string_view bytes)
 {
-    KeyText key;
-    bool lastWasCr = false;
-    std::array<char, 4096> buffer{};
-    for (;;) {
+    for (const char byte : bytes) {
         // Too long even if a "\r" at its end is the start of "\r\n": where
         // it ends no longer matters.
-        if (key.length > kMaxKeyLineLength + (lastWasCr ? 1 : 0))
-            return key;
-        if (waitForInput && !waitForInput()) {
-            errno = EINTR;
-            return std::nullopt;
-        }
-        const ssize_t got = read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (got == 0)
-            return key;
-        for (ssize_t i = 0; i < got; ++i) {
-            const char byte = buffer[static_cast<std::size_t>(i)];
-            if (byte == '\n') {
-                if (lastWasCr) {
-                    // "\r\n" ends the line; the "\r" is no part of the key.
-                    if (key.head.size() == key.length)
-                        key.head.pop_back();
-                    --key.length;
-                }
-                return key;
+        if (m_complete || m_key.length > kMaxKeyLineLength + (m_lastWasCr ? 1 : 0))
+            return m_complete = true;
+        if (byte == '\n') {
+            if (m_lastWasCr) {
+                // "\r\n" ends the line; the "\r" is no part of the key.
+                if (m_key.head.size() == m_key.length)
+                    m_key.head.pop_back();
+                --m_key.length;
             }
-            key.Append(byte);
-            lastWasCr = byte == '\r';
+            return m_complete = true;
         }
+        m_key.Append(byte);
+        m_lastWasCr = byte == '\r';
     }
+    return m_complete = m_complete || m_key.length > kMaxKeyLineLength + (m_lastWasCr ? 1 : 0);
 }
 
 std::optional<std::string> KeyProblem(Command command, const KeyText& key)

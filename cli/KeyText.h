@@ -4,9 +4,9 @@
 #include "core/KeyBlock.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -28,14 +28,24 @@ struct KeyText {
     bool operator==(const KeyText&) const = default;
 };
 
-// Reads up to and including the first "\n" (or to the end) from fd, but
-// stops once the line is longer than kMaxKeyLineLength: its length then
-// says so. Sets errno and returns nothing when a read fails. A read that a
-// signal interrupts is made again. When waitForInput is given, it is called
-// before each read and waits until fd has input; when it returns false
-// instead (the question must be asked again), so does ReadKeyLine, with
-// errno EINTR.
-std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput = {});
+// The first line of a key source, built from the bytes as they are read,
+// whatever each system reads them with (cli/posix, cli/win: ReadKeyLine).
+class KeyLine
+{
+public:
+    // Takes the bytes read next, up to the line's "\n"; true once the line
+    // is complete: its "\n" has come, or it is longer than
+    // kMaxKeyLineLength, so that where it ends no longer matters.
+    bool Take(std::string_view bytes);
+    // The line without its ending: what was taken so far, which is the
+    // whole line once Take said so or the input has ended.
+    const KeyText& Text() const { return m_key; }
+
+private:
+    KeyText m_key;
+    bool m_lastWasCr = false;
+    bool m_complete = false;
+};
 
 // Why a key cannot be used for command, or nothing when it can: a line too
 // long, a zero byte, a length other than 8 for encrypt. Never quotes the key.

@@ -31,6 +31,22 @@ private:
     TerminalPrompt m_terminal;
 };
 
+// One line from fd, a terminal, without echo and without a prompt; errno
+// says why when there is none.
+std::optional<KeyText> ReadAtTerminal(int fd)
+{
+    std::optional<KeyText> key;
+    int error = 0;
+    {
+        TerminalPrompt terminal;
+        terminal.Adopt(fd); // should echo stay on, reading still works
+        key = terminal.Ask("");
+        error = errno;
+    }
+    errno = error;
+    return key;
+}
+
 } // namespace
 
 bool StandardInputIsTerminal()
@@ -43,7 +59,9 @@ KeyRead ReadKeyFile(const std::string& path)
     const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     std::optional<KeyText> key;
     if (fd >= 0) {
-        key = ReadKeyLine(fd);
+        // -k /dev/tty, or /dev/stdin at a terminal: read as the prompt
+        // reads, without echo.
+        key = isatty(fd) ? ReadAtTerminal(fd) : ReadKeyLine(fd);
         const int error = errno;
         close(fd);
         errno = error;
@@ -56,13 +74,10 @@ KeyRead ReadKeyFile(const std::string& path)
 KeyRead ReadStandardInput()
 {
     std::optional<KeyText> key;
-    if (!isatty(STDIN_FILENO)) {
+    if (!isatty(STDIN_FILENO))
         key = ReadKeyLine(STDIN_FILENO);
-    } else {
-        TerminalPrompt terminal;
-        terminal.Adopt(STDIN_FILENO); // should echo stay on, reading still works
-        key = terminal.Ask("");
-    }
+    else
+        key = ReadAtTerminal(STDIN_FILENO);
     if (key)
         return *key;
     return std::string(std::strerror(errno));

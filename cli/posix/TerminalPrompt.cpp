@@ -1,5 +1,7 @@
 #include "cli/posix/TerminalPrompt.h"
 
+#include "cli/KeySources.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -44,10 +46,21 @@ void WriteNewline()
     [[maybe_unused]] const ssize_t ignored = write(g_ttyFd, &newline, 1);
 }
 
-extern "C" void RestoreTerminalAndRaise(int signal)
+// Gives the terminal back as it was, without what was typed at the prompt
+// so far: a key half typed must never reach the shell that reads next.
+// Only in the foreground: in the background the terminal is the shell's.
+void GiveTerminalBack()
 {
+    if (!InForeground())
+        return;
+    tcflush(g_ttyFd, TCIFLUSH);
     tcsetattr(g_ttyFd, TCSANOW, &g_savedTermios);
     WriteNewline();
+}
+
+extern "C" void RestoreTerminalAndRaise(int signal)
+{
+    GiveTerminalBack();
     // Die of the signal as if we had never caught it: it stays blocked until
     // the handler returns, and is then delivered with its default action.
     std::signal(signal, SIG_DFL);
@@ -67,10 +80,7 @@ extern "C" void QuietTerminalAndAskAgain(int)
 extern "C" void RestoreTerminalAndStop(int signal)
 {
     const int savedErrno = errno;
-    if (InForeground()) {
-        tcsetattr(g_ttyFd, TCSANOW, &g_savedTermios);
-        WriteNewline();
-    }
+    GiveTerminalBack();
     // Stop as if we had never caught it: with the default action, unblocked.
     struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
@@ -89,8 +99,9 @@ extern "C" void RestoreTerminalAndStop(int signal)
 }
 
 // Installs handler for each of signals (saving what they had) and, with
-// mask, keeps them out while it runs. No SA_RESTART: a read at the prompt
-// must end when the program has been stopped and continued.
+// mask, keeps them out while it runs; a signal the parent set to be ignored
+// (nohup, trap "") stays ignored. No SA_RESTART: a read at the prompt must
+// end when the program has been stopped and continued.
 template <std::size_t N>
 std::size_t Install(const std::array<int, N>& signals, void (*handler)(int), const sigset_t& mask,
                     std::size_t next, struct sigaction* used = nullptr)
@@ -102,7 +113,9 @@ std::size_t Install(const std::array<int, N>& signals, void (*handler)(int), con
         *used = action;
     for (int signal : signals) {
         g_handled[next] = signal;
-        sigaction(signal, &action, &g_previousActions[next++]);
+        struct sigaction& previous = g_previousActions[next++];
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
     }
     return next;
 }
@@ -241,7 +254,13 @@ void TerminalPrompt::Restore()
     for (int signal : g_handled)
         sigaddset(&all, signal);
     sigprocmask(SIG_BLOCK, &all, &previous);
-    SetTerminal(m_fd, TCSANOW, m_saved);
+    // What is left unread was typed without echo: it goes, rather than to
+    // whatever reads the terminal next. From the background the terminal is
+    // left to the shell, which has set it as it wants it.
+    if (tcgetpgrp(m_fd) == getpgrp()) {
+        tcflush(m_fd, TCIFLUSH);
+        SetTerminal(m_fd, TCSANOW, m_saved);
+    }
     RemoveHandlers();
     m_echoOff = false;
     sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -14,7 +14,10 @@ namespace cli {
 // when the object goes, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program meanwhile: the
 // handler restores them and raises the signal again. Job control is handled the way careful password
 // prompts do: SIGTSTP, SIGTTIN and SIGTTOU restore the terminal and stop the program; when it continues
-// (SIGCONT), echo goes off again and the question is asked again. Only one may exist at a time.
+// (SIGCONT), echo goes off again and the question is asked again. Whenever the terminal is given back,
+// what was typed and not yet read is thrown away, so that no part of a key reaches the shell; and the
+// terminal is touched only while the program is in the foreground. Signals the parent set to be
+// ignored stay ignored. Only one may exist at a time.
 class TerminalPrompt
 {
 public:

@@ -1,6 +1,7 @@
 #include "SysCalls.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -26,12 +27,40 @@ int SysCalls::RecordLock(int fd, int type) const
     return ::fcntl(fd, F_OFD_SETLK, &whole);
 }
 
+namespace {
+
+// This process's /proc/self/fd, opened once: reopening through it looks up
+// one name instead of four. A child made by fork() must not use its
+// parent's, which names the parent's descriptors; it opens its own.
+int g_descriptorFolder = -1;
+
+void ForgetDescriptorFolder()
+{
+    if (g_descriptorFolder >= 0)
+        ::close(g_descriptorFolder);
+    g_descriptorFolder = -1;
+}
+
+int DescriptorFolder()
+{
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, ForgetDescriptorFolder) == 0;
+    (void)registered;
+    if (g_descriptorFolder < 0)
+        g_descriptorFolder = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return g_descriptorFolder;
+}
+
+} // namespace
+
 int SysCalls::Reopen(int fd, int flags) const
 {
     // The descriptor's entry in /proc is a link to the very file it has
     // open, not to its name: Linux's way of opening an O_PATH descriptor
-    // for reading and writing. Built without allocating.
-    char path[32] = "/proc/self/fd/";
+    // for reading and writing. The name is made without allocating.
+    const int folder = DescriptorFolder();
+    if (folder < 0)
+        return -1;
+    char name[12];
     char digits[12];
     int count = 0;
     unsigned value = static_cast<unsigned>(fd);
@@ -39,11 +68,11 @@ int SysCalls::Reopen(int fd, int flags) const
         digits[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    std::size_t end = sizeof("/proc/self/fd/") - 1;
+    std::size_t end = 0;
     while (count > 0)
-        path[end++] = digits[--count];
-    path[end] = '\0';
-    return ::open(path, flags);
+        name[end++] = digits[--count];
+    name[end] = '\0';
+    return ::openat(folder, name, flags);
 }
 
 const SysCalls& SystemCalls()

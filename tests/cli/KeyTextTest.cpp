@@ -143,3 +143,26 @@ TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
 }
 
 } // namespace
+
+namespace {
+
+// However the reads cut the input, the line is the same: every split of a
+// line with "\r\n", and of one past the bound.
+TEST(KeyLine, TheSameLineWhereverTheReadsCutIt)
+{
+    for (const std::string& input :
+         {std::string("secret12\r\nnext"), std::string("a\rb\r\r\n"),
+          std::string(kMaxKeyLineLength, 'k') + "\r\n", std::string(kMaxKeyLineLength + 1, 'k') + "\n"}) {
+        cli::KeyLine whole;
+        whole.Take(input);
+        for (std::size_t cut = 0; cut <= input.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            cli::KeyLine line;
+            if (!line.Take(std::string_view(input).substr(0, cut)))
+                line.Take(std::string_view(input).substr(cut));
+            EXPECT_EQ(line.Text(), whole.Text());
+        }
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/Arguments.h"
+#include "cli/KeySources.h"
 #include "cli/KeyText.h"
 
 #include <fcntl.h>

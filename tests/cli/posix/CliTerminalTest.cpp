@@ -128,6 +128,7 @@ public:
     }
 
     const std::string& Transcript() const { return m_transcript; }
+    pid_t Pid() const { return m_pid; }
 
 private:
     static std::vector<std::string> CliArgvStrings(const std::vector<std::string>& args)
@@ -271,6 +272,25 @@ TEST_F(CliTerminal, KeyFromStandardInputTerminalIsNotEchoed)
     EXPECT_EQ(Movie(), Locked(kContent, kKey));
 }
 
+// A key file that is the terminal is read as the prompt reads: without echo.
+TEST_F(CliTerminal, KeyFileThatIsTheTerminalIsNotEchoed)
+{
+    for (const char* keyFile : {"/dev/tty", "/dev/stdin"}) {
+        SCOPED_TRACE(keyFile);
+        WriteFile(m_dir / "movie", kContent);
+        TerminalSession session({"encrypt", "-k", keyFile, "movie"}, m_dir.Path());
+        ASSERT_TRUE(session.WaitForEchoOff());
+        session.Type(kKey + "\n");
+
+        const int status = session.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << session.Transcript();
+        EXPECT_EQ(session.Transcript().find(kKey), std::string::npos) << session.Transcript();
+        EXPECT_TRUE(session.EchoOn());
+        EXPECT_EQ(Movie(), Locked(kContent, kKey));
+    }
+}
+
 TEST_F(CliTerminal, InterruptAtThePromptRestoresEcho)
 {
     for (const char* answerFirst : {"", "Tty5ecrt\n"}) {
@@ -329,5 +349,63 @@ TEST_F(CliTerminal, StoppedAndContinuedByTheShellAsksAgainWithoutEcho)
     EXPECT_EQ(shell.Transcript().find("Tty5"), std::string::npos) << shell.Transcript();
     EXPECT_EQ(Movie(), Locked(kContent, kKey));
 }
+
+// The pid of the one child of pid (a shell's job), or -1 after 10 s.
+pid_t OnlyChildOf(pid_t pid)
+{
+    const std::string children =
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    for (int i = 0; i < 1000; ++i) {
+        const std::string list = ReadFile(children);
+        if (!list.empty())
+            return static_cast<pid_t>(std::stol(list));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+// A stop or an end sent from outside (kill, a logout) while half a key is
+// typed: the shell that takes the terminal back reads nothing of it.
+class SignalFromOutside : public testing::TestWithParam<int>
+{
+protected:
+    TempDir m_dir;
+};
+
+TEST_P(SignalFromOutside, LeavesNothingTypedForTheShell)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "no /bin/bash for job control";
+    WriteFile(m_dir / "movie", kContent);
+    const std::string home = m_dir.Path();
+    TerminalSession shell({"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, m_dir.Path(),
+                          std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + home, "HISTFILE=/dev/null",
+                                                   "PS1=$ ", "TERM=dumb"});
+    ASSERT_TRUE(shell.WaitFor("$ ")) << shell.Transcript();
+    shell.Type(std::string(QUORVEL_CLI_PATH) + " encrypt movie\n");
+    ASSERT_TRUE(shell.WaitFor("Key: ")) << shell.Transcript();
+    ASSERT_TRUE(shell.WaitForEchoOff());
+    const pid_t cli = OnlyChildOf(shell.Pid());
+    ASSERT_GT(cli, 0);
+
+    shell.Type("Tty5"); // half a key, no Enter
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(cli, GetParam());
+    ASSERT_TRUE(shell.WaitFor(GetParam() == SIGTSTP ? "Stopped" : "$ ", shell.Transcript().find("Key: ")))
+        << shell.Transcript();
+    EXPECT_TRUE(shell.WaitFor("$ ", shell.Transcript().rfind("Key: "))) << shell.Transcript();
+
+    const std::size_t before = shell.Transcript().size();
+    shell.Type("echo said-$((6*7))\n");
+    ASSERT_TRUE(shell.WaitFor("said-42", before))
+        << "the shell read what was typed at the prompt: " << shell.Transcript();
+    EXPECT_EQ(shell.Transcript().find("Tty5"), std::string::npos) << shell.Transcript();
+    EXPECT_TRUE(shell.EchoOn());
+    EXPECT_EQ(ReadFile(m_dir / "movie"), kContent);
+    kill(cli, SIGKILL); // a stopped job; the shell goes with the session
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalFromOutside, testing::Values(SIGTERM, SIGTSTP, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace

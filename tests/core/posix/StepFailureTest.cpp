@@ -15,6 +15,7 @@
 #include "TestFiles.h"
 
 #include "File.h"
+#include "SignalHold.h"
 #include "core/FailureText.h"
 #include "core/FileLock.h"
 #include "core/KeyBlock.h"
@@ -752,6 +753,33 @@ TEST(HeldSignals, WaitFromTheOpenToTheClose)
         for (const int signal : kHeldSignals)
             EXPECT_FALSE(::sigismember(&after, signal)) << "still held after the close: " << signal;
     }
+}
+
+// A front may hold the signals over a whole batch and ask between files
+// whether one came; holds nest, and the outer one decides when they come.
+TEST(HeldSignals, AFrontCanHoldThemLongerAndAskWhetherOneCame)
+{
+    struct sigaction previous = {};
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGTERM, nullptr, &previous);
+    TempDir dir;
+    const std::string path = dir / "clip.mkv";
+    WriteFile(path, kPlain);
+    {
+        SignalHold batch;
+        batch.Hold();
+        EXPECT_FALSE(HeldSignalPending());
+        EncryptFile(path, kKey);
+        ::kill(::getpid(), SIGTERM);
+        EXPECT_TRUE(HeldSignalPending());
+        EXPECT_EQ(DecryptFile(path, kKey), DecryptResult::unlocked) << "the file's own hold let it through";
+        EXPECT_TRUE(HeldSignalPending());
+        ::sigaction(SIGTERM, &ignore, nullptr); // so that it goes quietly when the hold ends
+    }
+    EXPECT_FALSE(HeldSignalPending());
+    ::sigaction(SIGTERM, &previous, nullptr);
+    EXPECT_EQ(ReadFile(path), kPlain);
 }
 
 // How a child process ended, or that it stopped.

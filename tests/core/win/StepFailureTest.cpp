@@ -305,7 +305,13 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
 const std::vector<Call> kNoCleanUp = {};
 const std::vector<Call> kClose = {Call::Close};
 const std::vector<Call> kUndoAndClose = {Call::Seek, Call::SetEnd, Call::Close};
+// When Encrypt fails at the key block: its own start back, then its old
+// length; when Decrypt fails after it began to restore the start: the key
+// block back.
+const std::vector<Call> kPutBackUndoAndClose = {Call::Seek, Call::Write, Call::Seek, Call::SetEnd, Call::Close};
+const std::vector<Call> kPutBackAndClose = {Call::Seek, Call::Write, Call::Close};
 constexpr std::size_t kUndoCut = 1;
+constexpr std::size_t kPutBackWrite = 1;
 
 const StepFailure kEncryptFailures[] = {
     {"FullPathFails", Place(kEncryptSequence, "full path"), ERROR_FILENAME_EXCED_RANGE,
@@ -341,9 +347,12 @@ const StepFailure kEncryptFailures[] = {
     {"SeekToStartFails", Place(kEncryptSequence, "seek to start"), ERROR_NEGATIVE_SEEK,
      CFileException::badSeek, Name::None, State::Plain, kUndoAndClose},
     {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), ERROR_WRITE_FAULT,
-     CFileException::hardIO, Name::Full, State::HeaderAppended, kClose},
+     CFileException::hardIO, Name::Full, State::Plain, kPutBackUndoAndClose},
     {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
-     Name::Full, State::PartKeyWritten, kClose},
+     Name::Full, State::Plain, kPutBackUndoAndClose},
+    // The start cannot go back: the saved header stays, so the file can be mended.
+    {"KeyBlockWriteIsShortAndStartCannotGoBack", Place(kEncryptSequence, "write key block"), kShort,
+     CFileException::diskFull, Name::Full, State::PartKeyWritten, kPutBackAndClose, kPutBackWrite},
     // The handle is gone whatever CloseHandle says: nothing is left to clean up.
     {"CloseFails", Place(kEncryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
      Name::None, State::Locked, kNoCleanUp},
@@ -379,17 +388,20 @@ const StepFailure kDecryptFailures[] = {
     {"SeekToStartFails", Place(kDecryptSequence, "seek to start"), ERROR_SEEK, CFileException::badSeek,
      Name::None, State::LockedUntouched, kClose},
     {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ERROR_HANDLE_DISK_FULL,
-     CFileException::diskFull, Name::Full, State::LockedUntouched, kClose},
+     CFileException::diskFull, Name::Full, State::LockedUntouched, kPutBackAndClose},
     {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
-     Name::Full, State::PartRestored, kClose},
+     Name::Full, State::LockedUntouched, kPutBackAndClose},
     {"FlushFails", Place(kDecryptSequence, "flush"), ERROR_WRITE_FAULT, CFileException::hardIO, Name::Full,
-     State::RestoredUncut, kClose},
+     State::LockedUntouched, kPutBackAndClose},
+    // The report names the file, though the file layer knows only its handle.
     {"SeekToNewEndFails", Place(kDecryptSequence, "seek to new end"), ERROR_NEGATIVE_SEEK,
-     CFileException::badSeek, Name::None, State::RestoredUncut, kClose},
+     CFileException::badSeek, Name::Full, State::LockedUntouched, kPutBackAndClose},
     {"CutFails", Place(kDecryptSequence, "cut saved header"), ERROR_WRITE_FAULT, CFileException::hardIO,
-     Name::None, State::RestoredUncut, kClose},
+     Name::Full, State::LockedUntouched, kPutBackAndClose},
     {"CutDenied", Place(kDecryptSequence, "cut saved header"), ERROR_ACCESS_DENIED,
-     CFileException::accessDenied, Name::None, State::RestoredUncut, kClose},
+     CFileException::accessDenied, Name::Full, State::LockedUntouched, kPutBackAndClose},
+    {"CutFailsAndKeyBlockCannotGoBack", Place(kDecryptSequence, "cut saved header"), ERROR_WRITE_FAULT,
+     CFileException::hardIO, Name::Full, State::RestoredUncut, kPutBackAndClose, kPutBackWrite},
     {"CloseFails", Place(kDecryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
      Name::None, State::Restored, kNoCleanUp},
 };
