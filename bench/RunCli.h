@@ -9,8 +9,9 @@
 void RunProgram(std::vector<std::string> args);
 
 // Runs the command-line program (quorvel-cli at path cli) with command
-// ("encrypt" or "decrypt") and the key in keyFile on all paths, its output
+// ("encrypt" or "decrypt"), the key in keyFile and options (such as
+// "--jobs", "4") on all paths, its output
 // thrown away, and waits for it. Throws std::runtime_error when it cannot be
 // started or does not exit 0.
 void RunCliOnFiles(const std::string& cli, const char* command, const std::string& keyFile,
-                   const std::vector<std::string>& paths);
+                   const std::vector<std::string>& paths, const std::vector<std::string>& options = {});

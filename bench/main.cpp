@@ -3,6 +3,7 @@
 //
 //   quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]
 //                 [--size-rounds N] [--batch N] [--batch-rounds N]
+//                 [--in-flight N] [--in-flight-rounds N]
 //
 // The files live in a fresh folder under DIR (default /var/tmp), which is
 // removed at the end. The variants are measured interleaved, alternating
@@ -13,6 +14,8 @@
 
 #include "bench/BenchFiles.h"
 #include "bench/Floor.h"
+#include "bench/InFlight.h"
+#include "bench/Load.h"
 #include "bench/Options.h"
 #include "bench/RunCli.h"
 #include "bench/Stats.h"
@@ -49,6 +52,8 @@ struct Options : BenchOptions {
     unsigned sizeRounds = 101;
     unsigned batch = 2000;
     unsigned batchRounds = 21;
+    unsigned inFlight = 1000;
+    unsigned inFlightRounds = 5;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -56,7 +61,8 @@ Options ParseOptions(int argc, char** argv)
     static constexpr BenchUsage usage = {
         "quorvel-bench",
         "quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]\n"
-        "                     [--size-rounds N] [--batch N] [--batch-rounds N]\n",
+        "                     [--size-rounds N] [--batch N] [--batch-rounds N]\n"
+        "                     [--in-flight N] [--in-flight-rounds N]\n",
     };
     Options options;
     ParseBenchOptions(usage, argc, argv, options,
@@ -64,7 +70,9 @@ Options ParseOptions(int argc, char** argv)
                        {"--rounds", &options.rounds},
                        {"--size-rounds", &options.sizeRounds},
                        {"--batch", &options.batch},
-                       {"--batch-rounds", &options.batchRounds}});
+                       {"--batch-rounds", &options.batchRounds},
+                       {"--in-flight", &options.inFlight},
+                       {"--in-flight-rounds", &options.inFlightRounds}});
     return options;
 }
 
@@ -83,29 +91,6 @@ std::string Machine()
     return cpu + ", " + std::to_string(std::thread::hardware_concurrency()) + " cores, " + names.sysname + " "
         + names.release;
 }
-
-// The 1-minute load average of the machine.
-std::string Load()
-{
-    std::ifstream loadavg("/proc/loadavg");
-    std::string oneMinute;
-    loadavg >> oneMinute;
-    return oneMinute.empty() ? "?" : oneMinute;
-}
-
-// The load at the start and end of a measurement.
-class LoadWatch
-{
-public:
-    LoadWatch()
-        : m_start(Load())
-    {
-    }
-    std::string Text() const { return "load " + m_start + " -> " + Load(); }
-
-private:
-    std::string m_start;
-};
 
 // The filesystem's type ("tmpfs", "ext4"), the first word of its description.
 std::string FilesystemType(const std::string& dir)
@@ -309,6 +294,9 @@ bool Batch(const Options& options, const std::string& dir)
         RunFloor(FloorEncrypt, path, block);
         RunFloor(FloorDecrypt, path, block);
     }
+    // The cost of each file against the floor's: one file at a time, as the
+    // floor does them (several at once: InFlight).
+    const std::vector<std::string> oneAtATime = {"--jobs", "1"};
     const LoadWatch load;
     std::vector<double> cliLock, cliUnlock, floorLock, floorUnlock, roundRatios, starts, netRatios;
     for (unsigned round = 0; round < options.batchRounds; ++round) {
@@ -320,8 +308,10 @@ bool Batch(const Options& options, const std::string& dir)
         Interleaved(
             round,
             [&] {
-                cliLock.push_back(TimeIt([&] { RunCliOnFiles(options.cli, "encrypt", keyFile, paths); }));
-                cliUnlock.push_back(TimeIt([&] { RunCliOnFiles(options.cli, "decrypt", keyFile, paths); }));
+                cliLock.push_back(
+                    TimeIt([&] { RunCliOnFiles(options.cli, "encrypt", keyFile, paths, oneAtATime); }));
+                cliUnlock.push_back(
+                    TimeIt([&] { RunCliOnFiles(options.cli, "decrypt", keyFile, paths, oneAtATime); }));
             },
             [&] {
                 floorLock.push_back(TimeIt([&] {
@@ -349,8 +339,8 @@ bool Batch(const Options& options, const std::string& dir)
             each.push_back(total / n);
         return MedianAndSpread(each) + ", the whole batch " + Ms(Median(totals));
     };
-    std::printf("\nBatch of %u files of 1 KiB through %s (%u rounds; %s), per file:\n", options.batch,
-                options.cli.c_str(), options.batchRounds, loadText.c_str());
+    std::printf("\nBatch of %u files of 1 KiB through %s --jobs 1 (%u rounds; %s), per file:\n",
+                options.batch, options.cli.c_str(), options.batchRounds, loadText.c_str());
     std::printf("  quorvel-cli encrypt %s\n", perFile(cliLock).c_str());
     std::printf("  quorvel-cli decrypt %s\n", perFile(cliUnlock).c_str());
     std::printf("  floor, lock         %s\n", perFile(floorLock).c_str());
@@ -386,6 +376,9 @@ int main(int argc, char** argv)
             std::printf("\nBatch through quorvel-cli skipped: no --cli PATH given.\n");
         else
             met = Batch(options, folder.Path()) && met;
+        std::fflush(stdout);
+        if (!options.cli.empty())
+            met = InFlight(options.cli, folder.Path(), options.inFlight, options.inFlightRounds) && met;
         std::printf("\n%s\n", met ? "All targets met." : "Some targets NOT met.");
         return 0;
     } catch (const std::exception& error) {

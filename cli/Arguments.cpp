@@ -2,6 +2,7 @@
 
 #include "cli/Usage.h"
 
+#include <string>
 #include <string_view>
 
 namespace cli {
@@ -10,10 +11,30 @@ namespace {
 
 constexpr std::string_view kKeyFileLong = "--key-file";
 constexpr std::string_view kVerboseLong = "--verbose";
+constexpr std::string_view kJobsLong = "--jobs";
+
+// More threads than this only wait on one another, even on a slow share.
+constexpr unsigned kMostJobs = 256;
 
 UsageError MissingKeyFile(std::string_view option)
 {
     return {"option " + Quoted(option) + " needs a file name"};
+}
+
+// The number of files at once, from the option's value.
+std::optional<UsageError> SetJobs(std::string_view option, std::string_view value, RunRequest& request)
+{
+    unsigned jobs = 0;
+    bool valid = !value.empty() && value.size() <= 3;
+    for (const char digit : value) {
+        valid = valid && digit >= '0' && digit <= '9';
+        jobs = jobs * 10 + static_cast<unsigned>(digit - '0');
+    }
+    if (!valid || jobs < 1 || jobs > kMostJobs)
+        return UsageError{"option " + Quoted(option) + " needs a number from 1 to "
+                          + std::to_string(kMostJobs)};
+    request.jobs = jobs;
+    return std::nullopt;
 }
 
 // Parses one long option at args[i]; may consume args[i + 1] as its value.
@@ -38,6 +59,13 @@ std::optional<UsageError> ParseLongOption(const std::vector<std::string_view>& a
             return MissingKeyFile(kKeyFileLong);
         request.keyFile = std::move(value);
         return std::nullopt;
+    }
+    if (name == kJobsLong) {
+        if (hasValue)
+            return SetJobs(kJobsLong, arg.substr(equals + 1), request);
+        if (i + 1 < args.size())
+            return SetJobs(kJobsLong, args[++i], request);
+        return SetJobs(kJobsLong, {}, request);
     }
     if (name == kVerboseLong || name == "--help" || name == "--version") {
         if (hasValue)
@@ -74,6 +102,12 @@ std::optional<UsageError> ParseShortOptions(const std::vector<std::string_view>&
                 return MissingKeyFile("-k");
             request.keyFile = std::move(value);
             return std::nullopt;
+        } else if (option == 'j') {
+            if (j + 1 < arg.size())
+                return SetJobs("-j", arg.substr(j + 1), request);
+            if (i + 1 < args.size())
+                return SetJobs("-j", args[++i], request);
+            return SetJobs("-j", {}, request);
         } else {
             return UsageError{"unknown option " + Quoted(std::string("-") + option)};
         }

@@ -79,8 +79,8 @@ int RunCli(const std::vector<std::string_view>& args)
     // still to do: writing to it then fails quietly instead.
     IgnoreClosedOutput();
     CatchInterruptions();
-    const int status =
-        ProcessFiles(request.command, std::get<std::string>(key), request.files, request.verbose);
+    const int status = ProcessFiles(request.command, std::get<std::string>(key), request.files,
+                                    request.verbose, request.jobs);
     // The files are done, but not all that was said of them arrived (a full
     // disk; a pipe whose reader went away): that is a failure too.
     if (request.verbose && !Delivered(stdout))

@@ -14,6 +14,10 @@ void CatchInterruptions();
 // true: the run must end now.
 bool EndRequested();
 
+// Whether a stop or a request to end has come that EndRequested() has not
+// acted on yet; acts on nothing.
+bool InterruptionWaiting();
+
 // Ends the program as the request to end would have, now that the files are
 // as they should be and everything has been said; on a system that cannot,
 // returns the exit status to end with.

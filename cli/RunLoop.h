@@ -15,7 +15,15 @@ namespace cli {
 // every file was done, else 1. A signal to end (Interruptions.h) ends the run
 // after the file it came during, saying how many files were left as they
 // were, and the program with it; a stop stops it there until it is continued.
+//
+// jobs files are worked on at once (0: as many as suit the filesystem,
+// Jobs.h), each one whole, under its own locks, in its own order of steps,
+// while what is said stays as one at a time would say it: in the order of
+// the files, each file's messages once it and every file before it are
+// done. Two names of one file are done one after the other, in their order.
+// On a signal no further file is started; those under way are finished and
+// reported, and the run ends or stops as it would after one file.
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                 bool verbose);
+                 bool verbose, unsigned jobs = 1);
 
 } // namespace cli

@@ -10,8 +10,10 @@ namespace cli {
 
 std::string_view HelpText()
 {
-    return R"(Usage: quorvel-cli encrypt [-k FILE | --key-file FILE] [-v | --verbose] [--] FILE...
-       quorvel-cli decrypt [-k FILE | --key-file FILE] [-v | --verbose] [--] FILE...
+    return R"(Usage: quorvel-cli encrypt [-k FILE | --key-file FILE] [-v | --verbose]
+                           [-j N | --jobs N] [--] FILE...
+       quorvel-cli decrypt [-k FILE | --key-file FILE] [-v | --verbose]
+                           [-j N | --jobs N] [--] FILE...
        quorvel-cli --help | --version
 
 Locks and unlocks files, chiefly large videos, in place under an 8-byte key,
@@ -33,6 +35,11 @@ Options (after the command, anywhere before "--"):
                        line ending ("\n" or "\r\n"); "-" reads standard input
   -v, --verbose        print "encrypted FILE" or "decrypted FILE" on standard
                        output for each file done
+  -j, --jobs N         work on up to N files at once (1 to 256); each file is
+                       still changed whole, and messages keep the files' order.
+                       Default on Linux: up to 16 on a disk or network share,
+                       where the waits for the disk overlap; 1 on a filesystem
+                       in memory (tmpfs). On Windows: 1
   --                   end of options: every later argument is a file
   --help               show this help
   --version            show the version
@@ -41,7 +48,9 @@ The key is never taken from the command line. Without --key-file it is asked
 for at the terminal, without echo (twice for encrypt). A FILE named "-" is the
 file of that name, never standard input; write "-- -" or "./-" to be clear.
 
-Files are done in the order given; a file that fails does not stop the others.
+Files are done in the order given (with --jobs, several at a time, but reported
+in that order, and a file named twice is done twice, one after the other); a
+file that fails does not stop the others.
 Problems are reported on standard error as "quorvel-cli: FILE: MESSAGE".
 
 Exit status:

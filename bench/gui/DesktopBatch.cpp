@@ -65,11 +65,14 @@ bool MeasureDesktopBatch(const std::string& cli, const std::string& dir, unsigne
     ProgressPaints paints;
     QApplication::instance()->installEventFilter(&paints);
 
+    // The desktop does one file after another; so does quorvel-cli here,
+    // for a fair comparison (several at once: quorvel-bench).
+    const std::vector<std::string> oneAtATime = {"--jobs", "1"};
     // One of each first, not measured: the first writes allocate.
     dialog.OnEncrypt();
     dialog.OnDecrypt();
-    RunCliOnFiles(cli, "encrypt", keyFile, paths);
-    RunCliOnFiles(cli, "decrypt", keyFile, paths);
+    RunCliOnFiles(cli, "encrypt", keyFile, paths, oneAtATime);
+    RunCliOnFiles(cli, "decrypt", keyFile, paths, oneAtATime);
 
     std::vector<double> desktop, commandLine;
     double desktopSeconds = 0;
@@ -83,8 +86,8 @@ bool MeasureDesktopBatch(const std::string& cli, const std::string& dir, unsigne
     };
     const auto runCli = [&] {
         commandLine.push_back(TimeIt([&] {
-            RunCliOnFiles(cli, "encrypt", keyFile, paths);
-            RunCliOnFiles(cli, "decrypt", keyFile, paths);
+            RunCliOnFiles(cli, "encrypt", keyFile, paths, oneAtATime);
+            RunCliOnFiles(cli, "decrypt", keyFile, paths, oneAtATime);
         }));
     };
     for (unsigned round = 0; round < rounds; ++round) {

@@ -79,6 +79,11 @@ bool EndRequested()
     return g_endingSignal != 0;
 }
 
+bool InterruptionWaiting()
+{
+    return g_endingSignal != 0 || g_stopRequested != 0;
+}
+
 int EndAsRequested()
 {
     const int signal = g_endingSignal;

@@ -47,6 +47,11 @@ bool EndRequested()
     return ::InterlockedCompareExchange(&g_noted, 0, 0) != 0;
 }
 
+bool InterruptionWaiting()
+{
+    return false;
+}
+
 int EndAsRequested()
 {
     if (!EndRequested())

@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
+
 // clang-format off
 int SysCalls::Open(const char* path, int flags) const { return ::open(path, flags); }
 int SysCalls::Fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
@@ -32,22 +34,34 @@ namespace {
 // This process's /proc/self/fd, opened once: reopening through it looks up
 // one name instead of four. A child made by fork() must not use its
 // parent's, which names the parent's descriptors; it opens its own.
-int g_descriptorFolder = -1;
+// Atomic: quorvel-cli --jobs opens files from several threads at once, and
+// the first ones may all find it not yet opened.
+std::atomic<int> g_descriptorFolder{-1};
 
 void ForgetDescriptorFolder()
 {
-    if (g_descriptorFolder >= 0)
-        ::close(g_descriptorFolder);
-    g_descriptorFolder = -1;
+    const int folder = g_descriptorFolder.exchange(-1);
+    if (folder >= 0)
+        ::close(folder);
 }
 
 int DescriptorFolder()
 {
     static const bool registered = ::pthread_atfork(nullptr, nullptr, ForgetDescriptorFolder) == 0;
     (void)registered;
-    if (g_descriptorFolder < 0)
-        g_descriptorFolder = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return g_descriptorFolder;
+    int folder = g_descriptorFolder.load();
+    if (folder >= 0)
+        return folder;
+    folder = ::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return -1;
+    int none = -1;
+    if (!g_descriptorFolder.compare_exchange_strong(none, folder)) {
+        // Another thread opened it first: its descriptor is the one kept.
+        ::close(folder);
+        return none;
+    }
+    return folder;
 }
 
 } // namespace

@@ -92,9 +92,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseError, testing::Values(
     ErrorCase{{"encrypt", "-k", "", "a"}, "option '-k' needs a file name"},
     ErrorCase{{"encrypt", "--help=x"}, "option '--help' takes no value"},
     ErrorCase{{"encrypt", "-vq", "a"}, "unknown option '-q'"},
+    ErrorCase{{"encrypt", "a", "--jobs"}, "option '--jobs' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "--jobs=0", "a"}, "option '--jobs' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "--jobs", "257", "a"}, "option '--jobs' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "--jobs=", "a"}, "option '--jobs' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "-j", "4x", "a"}, "option '-j' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "-j-1", "a"}, "option '-j' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "-j", "+4", "a"}, "option '-j' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "-vj", "1000", "a"}, "option '-j' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "a", "-j"}, "option '-j' needs a number from 1 to 256"},
     ErrorCase{{"encrypt"}, "no file given"},
     ErrorCase{{"decrypt", "-v", "-k", "k", "--"}, "no file given"}));
 // clang-format on
+
+// How many files at once: left to the program (0) unless given; the value
+// of -j is the next argument or the rest of the bundle.
+TEST(ParseArguments, JobsTakesAWholeNumber)
+{
+    struct JobsCase {
+        std::vector<std::string_view> args;
+        unsigned jobs;
+        bool verbose;
+        std::vector<std::string_view> files;
+    };
+    for (const JobsCase& c : {JobsCase{{"encrypt", "a"}, 0, false, {"a"}},
+                              JobsCase{{"encrypt", "--jobs", "4", "a"}, 4, false, {"a"}},
+                              JobsCase{{"decrypt", "a", "--jobs=16", "b"}, 16, false, {"a", "b"}},
+                              JobsCase{{"encrypt", "-j", "1", "a"}, 1, false, {"a"}},
+                              JobsCase{{"encrypt", "-vj8", "a"}, 8, true, {"a"}},
+                              JobsCase{{"encrypt", "-vj", "256", "a"}, 256, true, {"a"}},
+                              JobsCase{{"encrypt", "-j2", "-j", "3", "a"}, 3, false, {"a"}},
+                              JobsCase{{"encrypt", "--", "-j2", "a"}, 0, false, {"-j2", "a"}}}) {
+        const ParsedArguments parsed = ParseArguments(c.args);
+        const RunRequest* request = std::get_if<RunRequest>(&parsed);
+        ASSERT_NE(request, nullptr) << c.args[1];
+        EXPECT_EQ(request->jobs, c.jobs) << c.args[1];
+        EXPECT_EQ(request->verbose, c.verbose) << c.args[1];
+        EXPECT_EQ(request->files, c.files) << c.args[1];
+    }
+}
 
 TEST(ParseArguments, HelpAndVersionWinOverWhatFollows)
 {

@@ -182,7 +182,28 @@ TEST_F(CliRun, EmptyKeyIsAllowedForDecryptButNeverMatches)
 
 // --- messages, order, exit status ---
 
-TEST_F(CliRun, EncryptTriesEveryFileInOrderAndReportsEachFailure)
+// One file at a time and several at once (--jobs): what is said and what
+// becomes of the files must not differ. The default works on several at
+// once on a disk, on one at a time on a filesystem in memory.
+class CliRunJobs : public CliRun, public testing::WithParamInterface<std::vector<std::string>>
+{
+protected:
+    // Runs args with the case's --jobs option after the command word.
+    Outcome RunJobs(std::vector<std::string> args)
+    {
+        args.insert(args.begin() + 1, GetParam().begin(), GetParam().end());
+        return Run(args);
+    }
+};
+
+// The --jobs options of the cases, and their names.
+const std::vector<std::string> kJobsOptions[] = {{}, {"-j", "1"}, {"-j4"}, {"--jobs=16"}};
+const char* const kJobsNames[] = {"Default", "One", "Four", "Sixteen"};
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CliRunJobs, testing::ValuesIn(kJobsOptions),
+                         [](const auto& info) { return std::string(kJobsNames[info.index]); });
+
+TEST_P(CliRunJobs, EncryptTriesEveryFileInOrderAndReportsEachFailure)
 {
     Write("key", kKey + "\n");
     Write("first", kContent);
@@ -191,7 +212,7 @@ TEST_F(CliRun, EncryptTriesEveryFileInOrderAndReportsEachFailure)
     Write("last", kContent + kContent);
     std::filesystem::create_directory(m_dir / "folder");
 
-    const Outcome outcome = Run(
+    const Outcome outcome = RunJobs(
         {"encrypt", "-v", "-k", "key", "first", "missing", "tiny", "folder", "sub/../gone", "empty", "last"});
 
     EXPECT_EQ(outcome.status, 1);
@@ -207,7 +228,7 @@ TEST_F(CliRun, EncryptTriesEveryFileInOrderAndReportsEachFailure)
     EXPECT_EQ(Read("last"), Locked(kContent + kContent, kKey));
 }
 
-TEST_F(CliRun, DecryptRefusesAWrongKeyAndGoesOn)
+TEST_P(CliRunJobs, DecryptRefusesAWrongKeyAndGoesOn)
 {
     Write("key", kKey + "\n");
     Write("mine", Locked(kContent, kKey));
@@ -215,7 +236,8 @@ TEST_F(CliRun, DecryptRefusesAWrongKeyAndGoesOn)
     Write("plain", kContent);
     Write("again", Locked(kContent, kKey));
 
-    const Outcome outcome = Run({"decrypt", "--verbose", "-k", "key", "mine", "theirs", "plain", "again"});
+    const Outcome outcome =
+        RunJobs({"decrypt", "--verbose", "-k", "key", "mine", "theirs", "plain", "again"});
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "decrypted mine\ndecrypted again\n");
@@ -228,20 +250,70 @@ TEST_F(CliRun, DecryptRefusesAWrongKeyAndGoesOn)
     EXPECT_EQ(Read("again"), kContent);
 }
 
-TEST_F(CliRun, SucceedsSilentlyWithoutVerboseAndTakesFilesInGivenOrder)
+TEST_P(CliRunJobs, SucceedsSilentlyWithoutVerboseAndTakesFilesInGivenOrder)
 {
     Write("key", kKey + "\n");
     Write("movie", kContent);
     // The same file twice gets two layers, which come off in two runs.
-    const Outcome locked = Run({"encrypt", "movie", "-k", "key", "movie"});
+    const Outcome locked = RunJobs({"encrypt", "movie", "-k", "key", "movie"});
     EXPECT_EQ(locked.status, 0);
     EXPECT_EQ(locked.out, "");
     EXPECT_EQ(locked.err, "");
     EXPECT_EQ(Read("movie"), Locked(Locked(kContent, kKey), kKey));
 
-    const Outcome once = Run({"decrypt", "-k", "key", "movie"});
+    const Outcome once = RunJobs({"decrypt", "-k", "key", "movie"});
     EXPECT_EQ(once.status, 0);
     EXPECT_EQ(Read("movie"), Locked(kContent, kKey));
+}
+
+// Many files of many sizes, with failures and wrong keys among them: each
+// file comes back byte for byte, and every message stands where one file at
+// a time would have put it, whichever file was done first.
+TEST_P(CliRunJobs, ManyFilesComeBackExactlyAndAreReportedInTheirOrder)
+{
+    Write("key", kKey + "\n");
+    std::vector<std::string> lock = {"encrypt", "-v", "-k", "key"};
+    std::vector<std::string> unlock = {"decrypt", "-v", "-k", "key"};
+    std::string lockOut, lockErr, unlockOut, unlockErr;
+    std::vector<std::pair<std::string, std::string>> files; // name, content
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "clip" + std::to_string(i) + ".mp4";
+        if (i % 37 == 5) {
+            // Never there: refused, in its place, both ways.
+            lock.push_back(name);
+            unlock.push_back(name);
+            lockErr += "quorvel-cli: " + name + ": " + name + " was not found.\n";
+            unlockErr += "quorvel-cli: " + name + ": " + name + " was not found.\n";
+            continue;
+        }
+        const std::string content =
+            Pattern(8 + static_cast<std::size_t>(i * 97 % 5000), static_cast<char>('a' + i % 26));
+        Write(name, content);
+        files.emplace_back(name, content);
+        lock.push_back(name);
+        lockOut += "encrypted " + name + "\n";
+        unlock.push_back(name);
+        unlockOut += "decrypted " + name + "\n";
+        if (i % 41 == 7) {
+            // A second name of a file locked once: a wrong key for it.
+            unlock.push_back("./" + name);
+            unlockErr += "quorvel-cli: ./" + name + ": Invalid key\n";
+        }
+    }
+
+    const Outcome locked = RunJobs(lock);
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.out, lockOut);
+    EXPECT_EQ(locked.err, lockErr);
+    for (const auto& [name, content] : files)
+        EXPECT_EQ(Read(name), Locked(content, kKey)) << name;
+
+    const Outcome unlocked = RunJobs(unlock);
+    EXPECT_EQ(unlocked.status, 1);
+    EXPECT_EQ(unlocked.out, unlockOut);
+    EXPECT_EQ(unlocked.err, unlockErr);
+    for (const auto& [name, content] : files)
+        EXPECT_EQ(Read(name), content) << name;
 }
 
 TEST_F(CliRun, EverythingAfterDashDashIsAFile)

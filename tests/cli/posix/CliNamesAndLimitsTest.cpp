@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,55 @@ TEST_F(CliRun, FileSizeLimitFailsThatFileAndTheBatchGoesOn)
     EXPECT_EQ(outcome.err, "quorvel-cli: big: Disk full while accessing big.\n");
     EXPECT_EQ(Read("big"), big);
     EXPECT_EQ(Read("small"), Locked(kContent, kKey));
+}
+
+// A hard link and a symbolic link are other names of the same file: with
+// several files at once as with one at a time, each name adds a layer, one
+// after the other, and takes one off again.
+TEST_F(CliRun, EveryNameOfOneFileGetsItsOwnLayerWhateverTheJobs)
+{
+    Write("key", kKey + "\n");
+    for (const char* jobs : {"-j1", "-j2", "-j4", "-j16"}) {
+        SCOPED_TRACE(jobs);
+        Write("movie", kContent);
+        std::filesystem::remove(m_dir / "hard");
+        std::filesystem::remove(m_dir / "soft");
+        std::filesystem::create_hard_link(m_dir / "movie", m_dir / "hard");
+        std::filesystem::create_symlink("movie", m_dir / "soft");
+        std::vector<std::string> names;
+        for (int i = 0; i < 8; ++i) {
+            names.push_back("other" + std::to_string(i));
+            Write(names.back(), kContent);
+        }
+        const std::vector<std::string> order = {"movie",  names[0],  "hard",   names[1], names[2], "soft",
+                                                names[3], "./movie", names[4], names[5], names[6], names[7]};
+        std::vector<std::string> lock = {"encrypt", jobs, "-v", "-k", "key"};
+        std::vector<std::string> unlock = {"decrypt", jobs, "-v", "-k", "key"};
+        std::string lockOut, unlockOut;
+        for (const std::string& name : order) {
+            lock.push_back(name);
+            lockOut += "encrypted " + name + "\n";
+        }
+        // The layers come off the other way round, through the same names.
+        for (auto name = order.rbegin(); name != order.rend(); ++name) {
+            unlock.push_back(*name);
+            unlockOut += "decrypted " + *name + "\n";
+        }
+
+        const Outcome locked = Run(lock);
+        EXPECT_EQ(locked.status, 0) << locked.err;
+        EXPECT_EQ(locked.out, lockOut);
+        EXPECT_EQ(Read("movie"), Locked(Locked(Locked(Locked(kContent, kKey), kKey), kKey), kKey));
+        for (const std::string& name : names)
+            EXPECT_EQ(Read(name), Locked(kContent, kKey)) << name;
+
+        const Outcome unlocked = Run(unlock);
+        EXPECT_EQ(unlocked.status, 0) << unlocked.err;
+        EXPECT_EQ(unlocked.out, unlockOut);
+        EXPECT_EQ(Read("movie"), kContent);
+        for (const std::string& name : names)
+            EXPECT_EQ(Read(name), kContent) << name;
+    }
 }
 
 // Standard output on a full disk (/dev/full): what the program could not say

@@ -1,7 +1,8 @@
 // Ctrl-C, a hang-up, SIGTERM and Ctrl-Z sent to the real quorvel-cli in the
 // middle of a batch: every file is whole, plain or locked; the files done are
 // the ones it said it did; it ends as the signal ends a program, or stops
-// holding nothing and goes on when continued.
+// holding nothing and goes on when continued. One file at a time and
+// several at once (--jobs) alike.
 #include "CliTestSupport.h"
 #include "posix/CliArgv.h"
 
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace clitest;
@@ -35,12 +37,13 @@ std::string LockedContent()
 class Batch
 {
 public:
-    // ignored: a signal the program's parent has set to be ignored.
-    Batch(const TempDir& dir, int count, int ignored = 0)
+    // jobs: the files at once; ignored: a signal the program's parent has
+    // set to be ignored.
+    Batch(const TempDir& dir, int count, int jobs, int ignored = 0)
         : m_dir(dir)
     {
         WriteFile(dir / "key", kKey + "\n");
-        std::vector<std::string> args = {"encrypt", "-v", "-k", "key"};
+        std::vector<std::string> args = {"encrypt", "-v", "-k", "key", "--jobs", std::to_string(jobs)};
         for (int i = 0; i < count; ++i) {
             m_names.push_back(std::string("f").append(std::to_string(i)));
             WriteFile(dir / m_names.back(), kContent);
@@ -120,6 +123,14 @@ public:
         return done;
     }
     std::size_t Lines() const { return m_lines.size(); }
+    // Whether the lines name the first files, in their order.
+    bool InOrder() const
+    {
+        for (std::size_t i = 0; i < m_lines.size(); ++i)
+            if (i >= m_names.size() || m_lines[i] != "encrypted " + m_names[i])
+                return false;
+        return true;
+    }
     std::string Err() const { return ReadFile(m_dir / "stderr"); }
 
 private:
@@ -144,14 +155,22 @@ bool Free(const std::string& path)
     return free;
 }
 
-class EndingSignal : public testing::TestWithParam<int>
+// The files at once: one at a time, and several.
+constexpr int kJobs[] = {1, 4, 16};
+
+std::string JobsName(int jobs)
+{
+    return "Jobs" + std::to_string(jobs);
+}
+
+class EndingSignal : public testing::TestWithParam<std::tuple<int, int>>
 {};
 
 TEST_P(EndingSignal, EndsTheBatchAfterAWholeFileAndSaysSo)
 {
-    const int signal = GetParam();
+    const auto [signal, jobs] = GetParam();
     TempDir dir;
-    Batch batch(dir, 2000);
+    Batch batch(dir, 2000, jobs);
     ASSERT_TRUE(batch.ReadLine());
     kill(batch.Pid(), signal);
     batch.ReadToEnd();
@@ -161,6 +180,7 @@ TEST_P(EndingSignal, EndsTheBatchAfterAWholeFileAndSaysSo)
 
     const std::set<std::string> done = batch.Done();
     EXPECT_EQ(done.size(), batch.Lines()) << "a line other than a file done";
+    EXPECT_TRUE(batch.InOrder()) << "the files done are said in their order";
     std::size_t lastDone = 0;
     for (std::size_t i = 0; i < batch.Names().size(); ++i) {
         const std::string& name = batch.Names()[i];
@@ -177,13 +197,23 @@ TEST_P(EndingSignal, EndsTheBatchAfterAWholeFileAndSaysSo)
                   + " files after it were left as they were\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP), testing::ValuesIn(kJobs)),
+                         [](const auto& info) {
+                             return std::string(sigabbrev_np(std::get<0>(info.param))) + "_"
+                                 + JobsName(std::get<1>(info.param));
+                         });
 
-TEST(StopSignal, StopsBetweenFilesHoldingNothingAndGoesOnWhenContinued)
+class SignalDuringBatch : public testing::TestWithParam<int>
+{};
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SignalDuringBatch, testing::ValuesIn(kJobs),
+                         [](const auto& info) { return JobsName(info.param); });
+
+TEST_P(SignalDuringBatch, StopsBetweenFilesHoldingNothingAndGoesOnWhenContinued)
 {
     TempDir dir;
-    Batch batch(dir, 2000);
+    Batch batch(dir, 2000, GetParam());
     ASSERT_TRUE(batch.ReadLine());
     kill(batch.Pid(), SIGTSTP);
     const int status = batch.Wait();
@@ -211,16 +241,56 @@ TEST(StopSignal, StopsBetweenFilesHoldingNothingAndGoesOnWhenContinued)
     ASSERT_TRUE(WIFEXITED(end)) << "status " << end;
     EXPECT_EQ(WEXITSTATUS(end), 0);
     EXPECT_EQ(batch.Done().size(), batch.Names().size());
+    EXPECT_TRUE(batch.InOrder());
+    for (const std::string& name : batch.Names())
+        EXPECT_EQ(ReadFile(dir / name), LockedContent()) << name;
+    EXPECT_EQ(batch.Err(), "");
+}
+
+// Ctrl-Z and fg again and again, as fast as they come: every stop finds
+// every file whole and none held, and in the end each file is locked once
+// and said once, in its order.
+TEST_P(SignalDuringBatch, StopStormLeavesEveryFileWholeAndLockedOnce)
+{
+    TempDir dir;
+    Batch batch(dir, 3000, GetParam());
+    ASSERT_TRUE(batch.ReadLine());
+    int stops = 0;
+    for (int round = 0; round < 20; ++round) {
+        kill(batch.Pid(), SIGTSTP);
+        const int status = batch.Wait();
+        if (!WIFSTOPPED(status)) {
+            ADD_FAILURE() << "ended while stopping, status " << status;
+            return;
+        }
+        ++stops;
+        std::size_t heldFiles = 0;
+        for (const std::string& name : batch.Names()) {
+            const std::string content = ReadFile(dir / name);
+            EXPECT_TRUE(content == kContent || content == LockedContent()) << name;
+            if (round % 5 == 0 && !Free(dir / name))
+                ++heldFiles;
+        }
+        EXPECT_EQ(heldFiles, 0u) << "files held while the program is stopped";
+        kill(batch.Pid(), SIGCONT);
+    }
+    batch.ReadToEnd();
+    const int end = batch.Wait();
+    ASSERT_TRUE(WIFEXITED(end)) << "status " << end;
+    EXPECT_EQ(WEXITSTATUS(end), 0);
+    EXPECT_EQ(stops, 20);
+    EXPECT_TRUE(batch.InOrder());
+    EXPECT_EQ(batch.Lines(), batch.Names().size());
     for (const std::string& name : batch.Names())
         EXPECT_EQ(ReadFile(dir / name), LockedContent()) << name;
     EXPECT_EQ(batch.Err(), "");
 }
 
 // As under nohup, or after trap "" INT: what the parent ignores stays ignored.
-TEST(IgnoredSignal, StaysIgnored)
+TEST_P(SignalDuringBatch, IgnoredSignalStaysIgnored)
 {
     TempDir dir;
-    Batch batch(dir, 300, SIGINT);
+    Batch batch(dir, 300, GetParam(), SIGINT);
     ASSERT_TRUE(batch.ReadLine());
     kill(batch.Pid(), SIGINT);
     batch.ReadToEnd();
@@ -228,6 +298,7 @@ TEST(IgnoredSignal, StaysIgnored)
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(batch.Done().size(), batch.Names().size());
+    EXPECT_TRUE(batch.InOrder());
     EXPECT_EQ(batch.Err(), "");
 }
 
