@@ -210,7 +210,7 @@ void MainDialogModel::RunBatch(const FileOperation& operation)
     ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
     const SetForScope<ProgressPacing> running(m_batchPacing, &progress.Pacing());
     for (std::size_t done = 0; done < paths.size(); ++done) {
-        if (!progress.GoOn(done))
+        if (!progress.GoOn(done) || (m_port.endRequested && m_port.endRequested()))
             return;
         const std::string& path = paths[done];
         // A file deleted or moved since it was chosen is passed over quietly.

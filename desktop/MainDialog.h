@@ -82,7 +82,8 @@ public:
     // error, also of the existence check, or running out of memory) ends the
     // batch at that path and leaves this function, for the front's guard to
     // report. A long batch shows its progress through the port, whose Cancel
-    // stops it between two files.
+    // stops it between two files; so does the program's end
+    // (DesktopPort::endRequested).
     void RunBatch(const FileOperation& operation);
 
     // The Help button and the window menu's About entry open the About box.

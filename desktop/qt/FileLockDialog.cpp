@@ -7,6 +7,7 @@
 #include "desktop/qt/FailureGuard.h"
 #include "desktop/qt/ProgramIcon.h"
 #include "desktop/qt/Settings.h"
+#include "desktop/qt/SignalWatch.h"
 #include "desktop/qt/WinApp.h"
 #include "res/resource.h"
 
@@ -160,6 +161,7 @@ DesktopPort CFileLockDialog::MakePort()
     port.showProgress = [this](std::size_t done, std::size_t total) { m_progress.Show(done, total); };
     port.progressCancelled = [this] { return m_progress.Cancelled(); };
     port.closeProgress = [this] { m_progress.Close(); };
+    port.endRequested = EndSignalled;
     port.openAboutBox = [this] {
         CAboutBox about(this);
         about.exec();

@@ -1,4 +1,5 @@
 #include "desktop/qt/FileLockApp.h"
+#include "desktop/qt/SignalWatch.h"
 
 #include <string>
 #include <utility>
@@ -6,13 +7,19 @@
 
 int main(int argc, char** argv)
 {
+    // Before Qt starts any thread, so that every one holds the signals.
+    WatchSignals();
     // Every argument is a file to open: none of Qt's own options (-style,
     // -reverse, -qwindowgeometry...) may change what the program shows, so
     // Qt is handed the program's name alone.
     std::vector<std::string> files = FilesFromArguments(argc, argv);
-    int programOnly = argc > 0 ? 1 : 0;
-    CFileLockApp app(programOnly, argv);
-    app.m_filesToOpen = std::move(files);
-    app.InitInstance();
+    {
+        int programOnly = argc > 0 ? 1 : 0;
+        CFileLockApp app(programOnly, argv);
+        const SignalsReachApplication signalsReach(&app);
+        app.m_filesToOpen = std::move(files);
+        app.InitInstance();
+    }
+    EndAsSignalled();
     return 0;
 }

@@ -108,6 +108,7 @@ DesktopPort CFileLockDialog::MakePort()
     DesktopPort port = ApplicationPort();
     port.chooseFiles = [this] { return m_chooseFiles(m_hWnd); };
     port.readKeyField = [this] { return AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY))); };
+    port.endRequested = [this] { return m_sessionEnding; };
     port.openAboutBox = [] {
         CAboutBox about;
         about.DoModal();
@@ -180,12 +181,12 @@ bool CFileLockDialog::OnCommand(WORD id, WORD code, HWND control)
     case IDC_ENCRYPT:
         if (code != BN_CLICKED)
             return false;
-        OnEncrypt();
+        RunBatchCommand(&MainDialogModel::OnEncrypt);
         return true;
     case IDC_DECRYPT:
         if (code != BN_CLICKED)
             return false;
-        OnDecrypt();
+        RunBatchCommand(&MainDialogModel::OnDecrypt);
         return true;
     case IDC_HELPBTN:
         if (code != BN_CLICKED)
@@ -202,9 +203,46 @@ bool CFileLockDialog::OnCommand(WORD id, WORD code, HWND control)
     }
 }
 
+void CFileLockDialog::RunBatchCommand(void (MainDialogModel::*command)())
+{
+    // Also on a failure's way out, which the guard reports afterwards.
+    struct Running {
+        CFileLockDialog& dialog;
+        explicit Running(CFileLockDialog& batchDialog)
+            : dialog(batchDialog)
+        {
+            dialog.m_batchRunning = true;
+        }
+        ~Running()
+        {
+            dialog.m_batchRunning = false;
+            if (dialog.m_sessionEnding)
+                dialog.EndDialog(IDCANCEL);
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(*this);
+    (this->*command)();
+}
+
+void CFileLockDialog::OnEndSession()
+{
+    // The system may end the program at any moment once this returns: the
+    // batch opens no further file. This runs only between two files (a
+    // batch takes messages only in its boxes), so none is open now.
+    m_sessionEnding = true;
+    if (!m_batchRunning)
+        EndDialog(IDCANCEL);
+}
+
 bool CFileLockDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result)
 {
     switch (message) {
+    case WM_ENDSESSION:
+        if (wParam)
+            OnEndSession();
+        result = 0;
+        return true;
     case WM_SYSCOMMAND:
         return OnSysCommand(wParam);
     case WM_PAINT:

@@ -27,6 +27,8 @@ struct FakeFront {
     std::size_t progressTotal = 0;
     std::size_t cancelAt = SIZE_MAX; // the user asks to stop once this many files are shown done
     int progressClosed = 0;
+    std::size_t endAfter = SIZE_MAX; // the program is to end once asked more often
+    std::size_t endAsked = 0;
     // The handed files' line and tooltip as last shown; empty: hidden.
     std::string handedLine;
     std::string handedList;
@@ -56,6 +58,7 @@ struct FakeFront {
             return !progressShown.empty() && progressShown.back() >= cancelAt;
         };
         port.closeProgress = [this] { ++progressClosed; };
+        port.endRequested = [this] { return ++endAsked > endAfter; };
         port.openAboutBox = [this] { ++aboutBoxes; };
         // The tests' paths are the system's: on Windows "\" ends a folder.
         port.folderSeparators = "/\\";

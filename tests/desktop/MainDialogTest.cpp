@@ -131,6 +131,26 @@ TEST_F(MainDialogModelTest, StopsBeforeTheNextFileWhenTheUserCancelsTheProgress)
     EXPECT_EQ(ReadFile(m_front.chosen[2]), Plain("3.avi"));
 }
 
+TEST_F(MainDialogModelTest, EndsBetweenTwoFilesWhenTheProgramIsToEndWithOrWithoutProgress)
+{
+    for (const bool progress : {false, true}) {
+        SCOPED_TRACE(progress ? "with progress" : "without progress");
+        FakeFront front;
+        front.chosen = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
+        front.endAfter = 2;
+        MainDialogModel model(front.Port());
+        if (progress)
+            model.m_progressTiming = kAtOnce;
+        model.OnEncrypt();
+
+        EXPECT_EQ(front.endAsked, 3u) << "asked before each file";
+        EXPECT_EQ(front.progressClosed, progress ? 1 : 0);
+        EXPECT_EQ(ReadFile(front.chosen[0]), Locked(Plain("1.avi"), "Abcdefgh"));
+        EXPECT_EQ(ReadFile(front.chosen[1]), Locked(Plain("2.avi"), "Abcdefgh"));
+        EXPECT_EQ(ReadFile(front.chosen[2]), Plain("3.avi"));
+    }
+}
+
 TEST_F(MainDialogModelTest, AFailureClosesTheProgressWindowOnItsWayOut)
 {
     m_front.chosen = {MakePlain("1.avi"), m_dir.Path()};

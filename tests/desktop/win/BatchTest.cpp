@@ -170,3 +170,44 @@ TEST_F(BatchTest, APathThatCannotBeLookedAtEndsTheBatchNamingIt)
     EXPECT_EQ(ReadFile(paths[2]), Plain("3.avi"));
     EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd));
 }
+
+// The session's end reaches the dialog between two files (here while the
+// Invalid key box of the first is up): the batch ends after that file, the
+// rest untouched, and the dialog closes.
+TEST_F(BatchTest, TheSessionsEndEndsTheBatchAfterTheFileAndClosesTheDialog)
+{
+    const std::vector<std::string> paths = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
+    EncryptFile(paths[0], "Qwertyui");
+    EncryptFile(paths[1], "Abcdefgh");
+    EncryptFile(paths[2], "Abcdefgh");
+    ChooseOnce(paths);
+
+    const HWND dialog = m_dialog->m_hWnd;
+    {
+        WindowDriver driver([dialog](HWND box) {
+            EXPECT_TRUE(SendMessageW(dialog, WM_QUERYENDSESSION, 0, 0));
+            SendMessageW(dialog, WM_ENDSESSION, TRUE, 0);
+            EXPECT_TRUE(IsWindow(dialog)) << "the dialog closes once the batch has ended";
+            WindowDriver::PressButton(box, IDOK);
+        });
+        Click(IDC_DECRYPT);
+        EXPECT_EQ(driver.Count(), 1);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return m_dialog->m_hWnd == nullptr; }));
+    EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Qwertyui"));
+    EXPECT_EQ(ReadFile(paths[1]), Locked(Plain("2.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(paths[2]), Locked(Plain("3.avi"), "Abcdefgh"));
+}
+
+TEST_F(BatchTest, AnIdleDialogClosesAtTheSessionsEndAndStaysWhenItIsCalledOff)
+{
+    SendMessageW(m_dialog->m_hWnd, WM_ENDSESSION, FALSE, 0);
+    const std::vector<std::string> paths = {MakePlain("1.avi"), MakePlain("2.avi")};
+    ChooseOnce(paths);
+    EXPECT_TRUE(ClickAndAnswer(IDC_ENCRYPT).empty());
+    for (const std::string& path : paths)
+        EXPECT_EQ(ReadFile(path), Locked(Plain(path.substr(m_dir.Path().size() + 1)), "Abcdefgh")) << path;
+
+    SendMessageW(m_dialog->m_hWnd, WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return m_dialog->m_hWnd == nullptr; }));
+}

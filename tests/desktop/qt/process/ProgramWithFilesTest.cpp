@@ -4,6 +4,11 @@
 // focus under the built-in DefaultKey), without a chooser, and closes on
 // Escape. The keys reach the dialog's window as the X server delivers them.
 // "-reverse" is a file here: Qt's own options are none of the program's.
+//
+// Signals sent to the program, idle or in the middle of a batch of many
+// files: an ending one (SIGTERM, SIGINT, SIGHUP) ends it as that signal does,
+// after the file it is on, so every file is plain or locked; SIGTSTP stops it
+// between two files, holding no file, and SIGCONT lets it finish.
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +18,19 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,12 +59,21 @@ bool WaitFor(Done done)
 }
 
 // Starts the program in folder with the arguments, its settings folder a
-// fresh one; returns its process id.
-pid_t Start(const std::string& folder, const std::string& config, const std::vector<std::string>& arguments)
+// fresh one, in a process group of its own (as a shell starts a job) with
+// the default actions for the signals, but for ignored (if any), which it is
+// handed ignored; returns its process id.
+pid_t Start(const std::string& folder, const std::string& config, const std::vector<std::string>& arguments,
+            int ignored = 0)
 {
     const pid_t child = fork();
     if (child != 0)
         return child;
+    setpgid(0, 0);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+        std::signal(signal, signal == ignored ? SIG_IGN : SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (chdir(folder.c_str()) != 0)
         _exit(127);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -68,6 +88,24 @@ pid_t Start(const std::string& folder, const std::string& config, const std::vec
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+}
+
+// The kernel's lines for the locks and leases that the process holds.
+std::vector<std::string> LocksHeldBy(pid_t pid)
+{
+    std::vector<std::string> held;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        // "1: POSIX  ADVISORY  WRITE 9441 fe:00:10953160 0 EOF": the fifth
+        // field is the holder's process id.
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 5; ++i)
+            fields >> field;
+        if (field == std::to_string(pid))
+            held.push_back(line);
+    }
+    return held;
 }
 
 // The shown top-level windows of the process.
@@ -165,7 +203,60 @@ protected:
         return true;
     }
 
+    // Starts the program with count files handed to it, all plain, and
+    // presses Enter in its dialog: the batch locks them one by one.
+    void StartBatch(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_names.push_back("video" + std::to_string(i) + ".mp4");
+            WriteFile(m_files / m_names.back(), Plain(m_names.back()));
+        }
+        StartIdle(m_names);
+        PressKey(m_display, m_dialog, XK_Return);
+    }
+    void StartIdle(const std::vector<std::string>& names, int ignored = 0)
+    {
+        m_child = Start(m_files.Path(), m_config.Path(), names, ignored);
+        ASSERT_GT(m_child, 0);
+        ASSERT_TRUE(WaitFor([&] { return (m_dialog = FindWindow(m_display, m_child, "Tarnwell")) != 0; }))
+            << "the main dialog did not come up";
+    }
+
+    // Whether the batch has begun: the first file has its 8 bytes more.
+    // (Its size only: opening it would break the program's lease on it.)
+    bool BatchBegun() const
+    {
+        const std::string first = m_files / m_names.front();
+        return std::filesystem::file_size(first) == Plain(m_names.front()).size() + 8;
+    }
+
+    // Whether the batch has ended: the last file has its 8 bytes more, and
+    // the progress window, if it came up, has gone.
+    bool BatchEnded()
+    {
+        const std::string last = m_files / m_names.back();
+        return std::filesystem::file_size(last) == Plain(m_names.back()).size() + 8
+            && WindowsOf(m_display, m_child) == std::vector<Window>{m_dialog};
+    }
+
+    // How many of the files are locked; fails the test for a file that is
+    // neither plain nor locked.
+    std::size_t LockedCount()
+    {
+        std::size_t locked = 0;
+        for (const std::string& name : m_names) {
+            const std::string bytes = ReadFile(m_files / name);
+            if (bytes == Locked(Plain(name), kKey))
+                ++locked;
+            else
+                EXPECT_EQ(bytes, Plain(name)) << name << " is half changed";
+        }
+        return locked;
+    }
+
     TempDir m_files;
+    std::vector<std::string> m_names;
+    Window m_dialog = 0;
     TempDir m_config;
     Display* m_display = nullptr;
     pid_t m_child = 0;
@@ -202,4 +293,71 @@ TEST_F(ProgramWithFilesTest, EnterLocksTheFilesHandedToItWithoutTheChooser)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (const std::string& name : names)
         EXPECT_EQ(ReadFile(m_files / name), Locked(Plain(name), kKey)) << name;
+}
+
+TEST_F(ProgramWithFilesTest, EndingSignalInABatchFinishesTheFileAndEndsTheProgramAsTheSignalDoes)
+{
+    StartBatch(4000);
+    ASSERT_TRUE(WaitFor([&] { return BatchBegun(); })) << "Encrypt did not start the batch";
+    kill(m_child, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return Ended(status); })) << "SIGTERM did not end the program";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    const std::size_t locked = LockedCount();
+    EXPECT_GE(locked, 1U);
+    EXPECT_LT(locked, m_names.size()) << "the batch went on after SIGTERM";
+}
+
+TEST_F(ProgramWithFilesTest, EndingSignalWhenIdleEndsTheProgramAsTheSignalDoes)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        StartIdle({"clip.mp4"});
+        kill(m_child, signal);
+        int status = -1;
+        ASSERT_TRUE(WaitFor([&] { return Ended(status); })) << "the signal did not end the program";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+}
+
+TEST_F(ProgramWithFilesTest, SignalTheParentIgnoredStaysIgnored)
+{
+    StartIdle({"clip.mp4"}, SIGHUP);
+    kill(m_child, SIGHUP);
+    std::this_thread::sleep_for(300ms);
+    int status = -1;
+    EXPECT_FALSE(Ended(status)) << "SIGHUP ended the program: " << status;
+    PressKey(m_display, m_dialog, XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return Ended(status); })) << "Escape did not close the program";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(ProgramWithFilesTest, StopInABatchHoldsNoFileAndContinuedTheBatchFinishes)
+{
+    StartBatch(4000);
+    ASSERT_TRUE(WaitFor([&] { return BatchBegun(); })) << "Encrypt did not start the batch";
+    kill(m_child, SIGTSTP);
+    int status = -1;
+    ASSERT_EQ(waitpid(m_child, &status, WUNTRACED), m_child);
+    ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP) << status;
+
+    // No lease or lock is left: every file opens for writing at once.
+    EXPECT_EQ(LocksHeldBy(m_child), std::vector<std::string>{});
+    for (const std::string& name : m_names) {
+        const int fd = open((m_files / name).c_str(), O_RDWR | O_NONBLOCK);
+        EXPECT_GE(fd, 0) << name << ": " << std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+    }
+    const std::size_t locked = LockedCount();
+    EXPECT_LT(locked, m_names.size()) << "the batch had finished before the stop";
+
+    kill(m_child, SIGCONT);
+    // The files are read only once the batch has ended: an open of ours
+    // would keep the program from taking its lease on the file.
+    EXPECT_TRUE(WaitFor([&] { return BatchEnded(); })) << "the batch did not finish";
+    PressKey(m_display, m_dialog, XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return Ended(status); })) << "Escape did not close the program";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(LockedCount(), m_names.size());
 }
