@@ -84,7 +84,7 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
     }
     // What quorvel-cli chooses when not told.
     const std::vector<std::string_view> names(paths.begin(), paths.end());
-    const unsigned defaultJobs = cli::DefaultJobs(names);
+    const unsigned defaultJobs = DefaultJobs(names);
 
     const KeyBlock block = MakeKeyBlock(kKey);
     const auto floor = [&](unsigned width) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
-
 namespace {
 
 constexpr std::string_view kKeyFileLong = "--key-file";
@@ -170,5 +168,3 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args)
         return UsageError{"no file given"};
     return request;
 }
-
-} // namespace cli

@@ -6,8 +6,6 @@
 #include <variant>
 #include <vector>
 
-namespace cli {
-
 enum class Command { encrypt, decrypt };
 
 // A command to run on files: quorvel-cli COMMAND [OPTIONS] [--] FILE...
@@ -41,5 +39,3 @@ using ParsedArguments = std::variant<RunRequest, HelpRequest, VersionRequest, Us
 // ("-kFILE", "--key-file=FILE", "-j4", "--jobs=4"). Every other argument is a file, "-" included.
 // The request's file names are views of args.
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);
-
-} // namespace cli

@@ -13,8 +13,6 @@
 #include <string_view>
 #include <variant>
 
-namespace cli {
-
 namespace {
 
 constexpr int kUsageStatus = 2;
@@ -87,5 +85,3 @@ int RunCli(const std::vector<std::string_view>& args)
         return status == 0 ? 1 : status;
     return status;
 }
-
-} // namespace cli

@@ -1,7 +1,5 @@
 #pragma once
 
-namespace cli {
-
 // The signals (on Windows, the console's events) that end or stop the
 // program while it works through the files. The core holds them while it
 // changes a file; from CatchInterruptions() on they are noted, not acted on,
@@ -22,5 +20,3 @@ bool InterruptionWaiting();
 // as they should be and everything has been said; on a system that cannot,
 // returns the exit status to end with.
 int EndAsRequested();
-
-} // namespace cli

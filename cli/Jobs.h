@@ -10,8 +10,6 @@
 // What the run over the files needs of the system to work on several files
 // at once (cli/posix, cli/win).
 
-namespace cli {
-
 // How many files to work on at once when the user has not said: as many as
 // can wait for the disk together, up to a bound, where the filesystem makes
 // a file wait for the disk; 1 where it does not (a filesystem in memory),
@@ -34,5 +32,3 @@ std::optional<FileIdentity> IdentifyFile(const std::string& path);
 // those threads never receive the signals the program acts on between
 // files: they are left to the thread that reports (Interruptions.h).
 void StartWorkers(const std::function<void()>& start);
-
-} // namespace cli

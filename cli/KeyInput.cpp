@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-namespace cli {
-
 namespace {
 
 std::variant<KeyText, UsageError> ReadKeySource(const std::string& keyFile)
@@ -71,5 +69,3 @@ std::variant<std::string, UsageError> ObtainKey(const RunRequest& request)
         return UsageError{*problem, false};
     return key.head;
 }
-
-} // namespace cli

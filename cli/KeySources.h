@@ -13,8 +13,6 @@
 // rules for a key (asked twice for encrypt, refused before it is asked
 // again) are the same everywhere, in KeyInput.cpp.
 
-namespace cli {
-
 // A key read, or why it could not be (the system's words).
 using KeyRead = std::variant<KeyText, std::string>;
 
@@ -51,5 +49,3 @@ public:
 // Opens the terminal the user is at, whatever standard input and output
 // are; when it cannot be used, the whole message saying so.
 std::variant<std::unique_ptr<KeyPrompt>, std::string> OpenKeyPrompt();
-
-} // namespace cli

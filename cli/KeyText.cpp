@@ -1,7 +1,5 @@
 #include "cli/KeyText.h"
 
-namespace cli {
-
 void KeyText::Append(char byte)
 {
     if (head.size() < kKeyLength)
@@ -42,5 +40,3 @@ std::optional<std::string> KeyProblem(Command command, const KeyText& key)
         return "encrypt needs a key of exactly 8 bytes";
     return std::nullopt;
 }
-
-} // namespace cli

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
-
 // The most bytes a key source's first line may hold, without its line
 // ending. Reading stops one byte past it, so that an endless source (a
 // device, a pipe that never ends a line) is refused at once.
@@ -50,5 +48,3 @@ private:
 // Why a key cannot be used for command, or nothing when it can: a line too
 // long, a zero byte, a length other than 8 for encrypt. Never quotes the key.
 std::optional<std::string> KeyProblem(Command command, const KeyText& key);
-
-} // namespace cli

@@ -23,8 +23,6 @@
 #include <unordered_map>
 #include <utility>
 
-namespace cli {
-
 namespace {
 
 // Writes one line and flushes it, so that standard output and standard
@@ -345,5 +343,3 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
         return ProcessInTurn(command, key, files, verbose);
     return batch.Run(verbose);
 }
-
-} // namespace cli

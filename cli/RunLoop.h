@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
-
 // Locks or unlocks each file in order, every one of them even after another
 // failed. Reports each refusal or failure on standard error as
 // "quorvel-cli: PATH: MESSAGE", with the file named as given, and, when
@@ -25,5 +23,3 @@ namespace cli {
 // reported, and the run ends or stops as it would after one file.
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
                  bool verbose, unsigned jobs = 1);
-
-} // namespace cli

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace cli {
-
 namespace {
 
 // Characters that change how the text around them shows without showing
@@ -125,5 +123,3 @@ std::string ShellEscaped(std::string_view text)
     out += '\'';
     return out;
 }
-
-} // namespace cli

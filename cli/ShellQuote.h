@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
-
 // Whether text can go to a terminal as it is: valid UTF-8 holding no control
 // character (C0, DEL, C1) and no format character that changes how the text
 // around it shows (the bidirectional controls U+202A-202E and U+2066-2069,
@@ -19,5 +17,3 @@ bool ShowsAsItIs(std::string_view text);
 // is one line of printable text, and the shell reads it back as the very
 // bytes of text (the format characters in a UTF-8 locale).
 std::string ShellEscaped(std::string_view text);
-
-} // namespace cli

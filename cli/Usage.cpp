@@ -6,8 +6,6 @@
 #error "QUORVEL_VERSION must be defined by the build"
 #endif
 
-namespace cli {
-
 std::string_view HelpText()
 {
     return R"(Usage: quorvel-cli encrypt [-k FILE | --key-file FILE] [-v | --verbose]
@@ -78,5 +76,3 @@ std::string Quoted(std::string_view text)
     quoted += '\'';
     return quoted;
 }
-
-} // namespace cli

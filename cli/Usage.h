@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
-
 inline constexpr std::string_view kProgramName = "quorvel-cli";
 
 // The text of --help.
@@ -16,5 +14,3 @@ std::string_view VersionText();
 // A name or argument as the messages show it: in single quotes, or in the
 // shell's $'...' form when it holds control characters or invalid UTF-8.
 std::string Quoted(std::string_view text);
-
-} // namespace cli

@@ -8,8 +8,6 @@
 #include <csignal>
 #include <cstdio>
 
-namespace cli {
-
 namespace {
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -103,5 +101,3 @@ int EndAsRequested()
     std::raise(signal);
     return 128 + signal;
 }
-
-} // namespace cli

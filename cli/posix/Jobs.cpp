@@ -12,8 +12,6 @@
 
 #include <algorithm>
 
-namespace cli {
-
 namespace {
 
 // On a disk or a network share a file's sync waits for the device or the
@@ -63,5 +61,3 @@ void StartWorkers(const std::function<void()>& start)
     hold.Hold();
     start();
 }
-
-} // namespace cli

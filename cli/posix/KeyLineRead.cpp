@@ -7,8 +7,6 @@
 #include <array>
 #include <cerrno>
 
-namespace cli {
-
 std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput)
 {
     KeyLine line;
@@ -30,5 +28,3 @@ std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForI
             return line.Text();
     }
 }
-
-} // namespace cli

@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace cli {
-
 namespace {
 
 class TerminalKeyPrompt : public KeyPrompt
@@ -90,5 +88,3 @@ std::variant<std::unique_ptr<KeyPrompt>, std::string> OpenKeyPrompt()
         return *problem;
     return std::unique_ptr<KeyPrompt>(std::move(prompt));
 }
-
-} // namespace cli

@@ -4,8 +4,6 @@
 
 #include <csignal>
 
-namespace cli {
-
 void WriteText(std::FILE* stream, std::string_view text)
 {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -15,5 +13,3 @@ void IgnoreClosedOutput()
 {
     std::signal(SIGPIPE, SIG_IGN);
 }
-
-} // namespace cli

@@ -11,8 +11,6 @@
 #include <csignal>
 #include <cstring>
 
-namespace cli {
-
 namespace {
 
 // Signals that end the program: the terminal is restored first.
@@ -265,5 +263,3 @@ void TerminalPrompt::Restore()
     m_echoOff = false;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
-
-} // namespace cli

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
-
 // A terminal with echo switched off for as long as the object lives. The terminal's settings are restored
 // when the object goes, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program meanwhile: the
 // handler restores them and raises the signal again. Job control is handled the way careful password
@@ -44,5 +42,3 @@ private:
     bool m_echoOff = false;
     termios m_saved{};
 };
-
-} // namespace cli

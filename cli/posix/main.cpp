@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv)
 {
-    return cli::RunCli(std::vector<std::string_view>(argv + 1, argv + argc));
+    return RunCli(std::vector<std::string_view>(argv + 1, argv + argc));
 }

@@ -5,8 +5,6 @@
 
 #include <array>
 
-namespace cli {
-
 namespace {
 
 // What the control handler needs, set before the handler is installed.
@@ -134,5 +132,3 @@ void ConsolePrompt::Restore()
     ::SetConsoleCtrlHandler(RestoreConsoleAndGoOn, FALSE);
     m_echoOff = false;
 }
-
-} // namespace cli

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
-
 // The console with echo switched off for as long as the object lives. Its
 // input mode is restored when the object goes, and also when Ctrl+C,
 // Ctrl+Break or closing the console window ends the program meanwhile.
@@ -44,5 +42,3 @@ private:
     bool m_echoOff = false;
     DWORD m_savedMode = 0;
 };
-
-} // namespace cli

@@ -14,8 +14,6 @@
 
 #include <cstdio>
 
-namespace cli {
-
 namespace {
 
 // The event that came, plus one (Ctrl+C is event 0); 0 while none has.
@@ -59,5 +57,3 @@ int EndAsRequested()
     std::fflush(nullptr);
     return static_cast<int>(STATUS_CONTROL_C_EXIT);
 }
-
-} // namespace cli

@@ -10,8 +10,6 @@
 
 #include <windows.h>
 
-namespace cli {
-
 unsigned DefaultJobs(const std::vector<std::string_view>&)
 {
     return 1;
@@ -42,5 +40,3 @@ void StartWorkers(const std::function<void()>& start)
 {
     start();
 }
-
-} // namespace cli

@@ -8,8 +8,6 @@
 #include <array>
 #include <cerrno>
 
-namespace cli {
-
 std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput)
 {
     KeyLine line;
@@ -29,5 +27,3 @@ std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForI
             return line.Text();
     }
 }
-
-} // namespace cli

@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace cli {
-
 namespace {
 
 HANDLE StandardInput()
@@ -87,5 +85,3 @@ std::variant<std::unique_ptr<KeyPrompt>, std::string> OpenKeyPrompt()
         return *problem;
     return std::unique_ptr<KeyPrompt>(std::move(prompt));
 }
-
-} // namespace cli

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <array>
 
-namespace cli {
-
 namespace {
 
 bool IsContinuation(char byte)
@@ -48,5 +46,3 @@ void IgnoreClosedOutput()
 {
     // Windows has no signal for it: a write to a closed pipe just fails.
 }
-
-} // namespace cli

@@ -22,5 +22,5 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(Narrow(argv[i]));
-    return cli::RunCli(std::vector<std::string_view>(args.begin(), args.end()));
+    return RunCli(std::vector<std::string_view>(args.begin(), args.end()));
 }

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-using namespace cli;
-
 namespace {
 
 struct ParseCase {

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace clitest {
-
 inline const std::string kKey = "Key4Test";
 inline const std::string kOtherKey = "Other!Ky";
 inline const std::string kContent = "The quick brown fox jumps over the lazy dog.\n";
@@ -39,5 +37,3 @@ protected:
 
     TempDir m_dir;
 };
-
-} // namespace clitest

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-using namespace clitest;
-
 namespace {
 
 // --- usage errors: exit 2, a message on standard error, no file touched ---

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace clitest {
-
 // Running the built quorvel-cli, for each system (posix/ and win/).
 
 // How a run of the real quorvel-cli ended.
@@ -35,5 +33,3 @@ int RunBuiltCliIntoClosedPipe(const std::vector<std::string>& args, const std::f
 
 // Why a key file that is a folder cannot be read, in the system's words.
 extern const char* const kFolderAsKeyFileReason;
-
-} // namespace clitest

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace cli;
-
 namespace {
 
 KeyText Text(const std::string& head, std::uint64_t length, bool hasZero = false)
@@ -110,7 +108,7 @@ TEST(ReadKeyFile, SaysWhyAFolderCannotBeRead)
     const KeyRead read = ReadKeyFile(dir.Path());
     const std::string* why = std::get_if<std::string>(&read);
     ASSERT_NE(why, nullptr);
-    EXPECT_EQ(*why, clitest::kFolderAsKeyFileReason);
+    EXPECT_EQ(*why, kFolderAsKeyFileReason);
 }
 
 TEST(KeyProblem, EncryptNeedsEightBytesAndNoKeyAZeroByte)
@@ -153,11 +151,11 @@ TEST(KeyLine, TheSameLineWhereverTheReadsCutIt)
     for (const std::string& input :
          {std::string("secret12\r\nnext"), std::string("a\rb\r\r\n"),
           std::string(kMaxKeyLineLength, 'k') + "\r\n", std::string(kMaxKeyLineLength + 1, 'k') + "\n"}) {
-        cli::KeyLine whole;
+        KeyLine whole;
         whole.Take(input);
         for (std::size_t cut = 0; cut <= input.size(); ++cut) {
             SCOPED_TRACE(cut);
-            cli::KeyLine line;
+            KeyLine line;
             if (!line.Take(std::string_view(input).substr(0, cut)))
                 line.Take(std::string_view(input).substr(cut));
             EXPECT_EQ(line.Text(), whole.Text());

@@ -7,8 +7,6 @@
 #include <cctype>
 #include <string>
 
-using namespace clitest;
-
 namespace {
 
 bool IsDate(const std::string& text)

@@ -3,10 +3,6 @@
 #include <string>
 #include <vector>
 
-namespace clitest {
-
 // The argument vector that runs the built quorvel-cli with args: storage
 // holds the texts the result points into.
 std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std::string>& storage);
-
-} // namespace clitest

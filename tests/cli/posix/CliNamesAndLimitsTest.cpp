@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-using namespace clitest;
-using namespace cli;
-
 namespace {
 
 TEST_F(CliRun, NamesThatCouldFakeALineOrDriveTheTerminalAreEscaped)

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-using namespace clitest;
-
 namespace {
 
 const std::string kKey = "Race4Key";

@@ -19,8 +19,6 @@
 #include <tuple>
 #include <vector>
 
-using namespace clitest;
-
 namespace {
 
 const std::string kKey = "Sig9Key!";

@@ -18,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-using namespace clitest;
-
 namespace {
 
 const std::string kKey = "Tty5ecrt";

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace clitest {
-
 const char* const kFolderAsKeyFileReason = "Is a directory";
 
 std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std::string>& storage)
@@ -100,5 +98,3 @@ int RunBuiltCliIntoClosedPipe(const std::vector<std::string>& args, const std::f
     }
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
-
-} // namespace clitest

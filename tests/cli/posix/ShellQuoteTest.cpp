@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-using namespace cli;
-
 namespace {
 
 struct QuoteCase {

@@ -13,8 +13,6 @@
 
 #include <stdexcept>
 
-namespace clitest {
-
 const char* const kFolderAsKeyFileReason = "Permission denied";
 
 namespace {
@@ -151,5 +149,3 @@ int RunBuiltCliIntoClosedPipe(const std::vector<std::string>& args, const std::f
                                    OPEN_EXISTING, 0, nullptr));
     return Run(args, cwd, in.Get(), writeEnd.Get(), err.Get());
 }
-
-} // namespace clitest

@@ -37,7 +37,7 @@ protected:
 TEST_F(Console, EchoIsOffWhileThePromptLivesAndBackAfter)
 {
     {
-        cli::ConsolePrompt prompt;
+        ConsolePrompt prompt;
         ASSERT_EQ(prompt.Open(), std::nullopt);
         const DWORD quiet = ConsoleMode();
         EXPECT_FALSE(quiet & ENABLE_ECHO_INPUT);
@@ -84,7 +84,7 @@ protected:
 TEST_P(ConsoleEvent, RestoresTheConsoleAndLetsTheProgramEnd)
 {
     {
-        cli::ConsolePrompt prompt;
+        ConsolePrompt prompt;
         ASSERT_EQ(prompt.Open(), std::nullopt);
         ASSERT_FALSE(ConsoleMode() & ENABLE_ECHO_INPUT);
 

@@ -151,15 +151,15 @@ TEST(CliInterruptions, CtrlCDuringAFileEndsTheRunAfterIt)
     TempDir dir;
     const std::string path = dir / "clip.mp4";
     WriteFile(path, kPlain);
-    cli::CatchInterruptions();
-    EXPECT_FALSE(cli::EndRequested());
+    CatchInterruptions();
+    EXPECT_FALSE(EndRequested());
 
-    CtrlCAtFirstWrite sys([] { return cli::EndRequested() || HeldSignalPending(); });
+    CtrlCAtFirstWrite sys([] { return EndRequested() || HeldSignalPending(); });
     EncryptFile(path, kKey, sys);
     ASSERT_TRUE(sys.m_heard) << "Ctrl+C was not taken in";
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
-    EXPECT_TRUE(cli::EndRequested());
-    EXPECT_EQ(static_cast<DWORD>(cli::EndAsRequested()), DWORD{STATUS_CONTROL_C_EXIT});
+    EXPECT_TRUE(EndRequested());
+    EXPECT_EQ(static_cast<DWORD>(EndAsRequested()), DWORD{STATUS_CONTROL_C_EXIT});
 
     // The run over the files does the file it is at, then stops.
     std::vector<std::string> names;
@@ -168,7 +168,7 @@ TEST(CliInterruptions, CtrlCDuringAFileEndsTheRunAfterIt)
         WriteFile(names.back(), kPlain);
     }
     const std::vector<std::string_view> files(names.begin(), names.end());
-    const int status = cli::ProcessFiles(cli::Command::encrypt, kKey, files, false);
+    const int status = ProcessFiles(Command::encrypt, kKey, files, false);
     EXPECT_EQ(static_cast<DWORD>(status), DWORD{STATUS_CONTROL_C_EXIT});
     EXPECT_EQ(ReadFile(names[0]), Locked(kPlain, kKey));
     EXPECT_EQ(ReadFile(names[1]), kPlain);

@@ -8,8 +8,6 @@
 
 #include <string>
 
-using namespace clitest;
-
 namespace {
 
 TEST(CliOutput, LinesEndWithCrLfAndNamesKeepTheirCharacters)

@@ -2,11 +2,7 @@
 
 #include "CliTestSupport.h"
 
-namespace clitest {
-
 // RunBuiltCli with the output exactly as the program wrote it, Windows
 // line ends and all.
 Outcome RunBuiltCliRaw(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                        const std::optional<std::string>& stdinData = std::nullopt);
-
-} // namespace clitest
