@@ -105,7 +105,7 @@ TEST(LeaseBreak, AnotherOpenWaitsUntilTheFileIsDoneAndEndsNothing)
         pid_t opener = -1;
         std::string breaking = "not breaking";
         sys.BeforeEachCall([&](Call call, int fd) {
-            if (call != Call::Fdatasync || opener >= 0 || ::pipe2(seen, O_CLOEXEC) != 0)
+            if (call != Call::fdatasync || opener >= 0 || ::pipe2(seen, O_CLOEXEC) != 0)
                 return;
             // Between the two writes, another program opens the file.
             opener = StartChild([&] {

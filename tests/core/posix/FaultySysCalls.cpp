@@ -66,7 +66,7 @@ bool Fails(const Fault* fault)
 
 int FaultySysCalls::Open(const char* path, int flags) const
 {
-    const Fault* fault = Enter(Call::Open, -1);
+    const Fault* fault = Enter(Call::open, -1);
     if (Fails(fault))
         return -1;
     const int fd = SysCalls::Open(path, flags);
@@ -77,7 +77,7 @@ int FaultySysCalls::Open(const char* path, int flags) const
 
 int FaultySysCalls::Reopen(int fd, int flags) const
 {
-    const Fault* fault = Enter(Call::Reopen, fd);
+    const Fault* fault = Enter(Call::reopen, fd);
     if (Fails(fault))
         return -1;
     const int opened = SysCalls::Reopen(fd, flags);
@@ -88,7 +88,7 @@ int FaultySysCalls::Reopen(int fd, int flags) const
 
 int FaultySysCalls::Fstat(int fd, struct stat* st) const
 {
-    const Fault* fault = Enter(Call::Fstat, fd);
+    const Fault* fault = Enter(Call::fstat, fd);
     if (Fails(fault))
         return -1;
     return SysCalls::Fstat(fd, st);
@@ -96,7 +96,7 @@ int FaultySysCalls::Fstat(int fd, struct stat* st) const
 
 int FaultySysCalls::SetLease(int fd, int type) const
 {
-    const Fault* fault = Enter(Call::Lease, fd);
+    const Fault* fault = Enter(Call::lease, fd);
     if (Fails(fault))
         return -1;
     return SysCalls::SetLease(fd, type);
@@ -104,7 +104,7 @@ int FaultySysCalls::SetLease(int fd, int type) const
 
 int FaultySysCalls::Flock(int fd, int operation) const
 {
-    const Fault* fault = Enter(Call::Flock, fd);
+    const Fault* fault = Enter(Call::flock, fd);
     if (Fails(fault))
         return -1;
     return SysCalls::Flock(fd, operation);
@@ -112,7 +112,7 @@ int FaultySysCalls::Flock(int fd, int operation) const
 
 int FaultySysCalls::RecordLock(int fd, int type) const
 {
-    const Fault* fault = Enter(Call::RecordLock, fd);
+    const Fault* fault = Enter(Call::recordLock, fd);
     if (Fails(fault))
         return -1;
     return SysCalls::RecordLock(fd, type);
@@ -120,7 +120,7 @@ int FaultySysCalls::RecordLock(int fd, int type) const
 
 ssize_t FaultySysCalls::Pread(int fd, void* buffer, std::size_t count, off_t offset) const
 {
-    const Fault* fault = Enter(Call::Pread, fd);
+    const Fault* fault = Enter(Call::pread, fd);
     if (Fails(fault))
         return -1;
     return SysCalls::Pread(fd, buffer, count, offset);
@@ -128,7 +128,7 @@ ssize_t FaultySysCalls::Pread(int fd, void* buffer, std::size_t count, off_t off
 
 ssize_t FaultySysCalls::Pwrite(int fd, const void* buffer, std::size_t count, off_t offset) const
 {
-    const Fault* fault = Enter(Call::Pwrite, fd);
+    const Fault* fault = Enter(Call::pwrite, fd);
     if (Fails(fault))
         return -1;
     if (fault && fault->shortBytes < count)
@@ -138,7 +138,7 @@ ssize_t FaultySysCalls::Pwrite(int fd, const void* buffer, std::size_t count, of
 
 int FaultySysCalls::Fdatasync(int fd) const
 {
-    const Fault* fault = Enter(Call::Fdatasync, fd);
+    const Fault* fault = Enter(Call::fdatasync, fd);
     if (Fails(fault))
         return -1;
     return SysCalls::Fdatasync(fd);
@@ -146,7 +146,7 @@ int FaultySysCalls::Fdatasync(int fd) const
 
 int FaultySysCalls::Ftruncate(int fd, off_t length) const
 {
-    const Fault* fault = Enter(Call::Ftruncate, fd);
+    const Fault* fault = Enter(Call::ftruncate, fd);
     if (Fails(fault))
         return -1;
     return SysCalls::Ftruncate(fd, length);
@@ -154,7 +154,7 @@ int FaultySysCalls::Ftruncate(int fd, off_t length) const
 
 int FaultySysCalls::Close(int fd) const
 {
-    const Fault* fault = Enter(Call::Close, fd);
+    const Fault* fault = Enter(Call::close, fd);
     m_open.erase(fd);
     const int result = SysCalls::Close(fd);
     if (Fails(fault))

@@ -16,17 +16,17 @@ class FaultySysCalls : public SysCalls
 {
 public:
     enum class Call {
-        Open,
-        Reopen,
-        Fstat,
-        Lease,
-        Flock,
-        RecordLock,
-        Pread,
-        Pwrite,
-        Fdatasync,
-        Ftruncate,
-        Close
+        open,
+        reopen,
+        fstat,
+        lease,
+        flock,
+        recordLock,
+        pread,
+        pwrite,
+        fdatasync,
+        ftruncate,
+        close
     };
 
     struct Event {

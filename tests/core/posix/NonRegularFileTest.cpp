@@ -117,9 +117,9 @@ TEST_P(NotARegularFile, IsRefusedWithoutBeingOpened)
         EXPECT_EQ(error->m_lOsError, row.osError);
         EXPECT_EQ(error->m_strFileName, path);
         EXPECT_EQ(reports, 0);
-        EXPECT_EQ(sys.Count(Call::Reopen), 0) << "opened for writing";
+        EXPECT_EQ(sys.Count(Call::reopen), 0) << "opened for writing";
         EXPECT_TRUE(sys.OpenDescriptors().empty());
-        EXPECT_EQ(sys.Count(Call::Pwrite), 0);
+        EXPECT_EQ(sys.Count(Call::pwrite), 0);
     }
 
     struct stat after = {};
@@ -142,15 +142,15 @@ TEST(NotARegularFile, FifoSwappedInBeforeTheLookIsRefusedWithoutBlocking)
 
     FaultySysCalls sys;
     sys.BeforeEachCall([&](Call call, int) {
-        if (call == Call::Open)
+        if (call == Call::open)
             std::filesystem::rename(dir / "fifo", path);
     });
     const auto error = CaughtFileError([&] { EncryptFile(path, "abcdefgh", sys); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->m_cause, CFileException::accessDenied);
     EXPECT_EQ(error->m_strFileName, path);
-    EXPECT_EQ(sys.Count(Call::Reopen), 0) << "opened for writing";
-    EXPECT_EQ(sys.Count(Call::Pwrite), 0);
+    EXPECT_EQ(sys.Count(Call::reopen), 0) << "opened for writing";
+    EXPECT_EQ(sys.Count(Call::pwrite), 0);
     EXPECT_TRUE(sys.OpenDescriptors().empty());
     struct stat st = {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
@@ -170,7 +170,7 @@ TEST(NotARegularFile, FifoSwappedInAfterTheLookIsNeverOpened)
 
     FaultySysCalls sys;
     sys.BeforeEachCall([&](Call call, int) {
-        if (call == Call::Reopen)
+        if (call == Call::reopen)
             std::filesystem::rename(dir / "fifo", path);
     });
     const auto error = CaughtFileError([&] { EncryptFile(path, "abcdefgh", sys); });

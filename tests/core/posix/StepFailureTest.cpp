@@ -53,19 +53,19 @@ using Golden = std::span<const GoldenStep>;
 // Encrypt, when every step succeeds.
 // clang-format off
 constexpr GoldenStep kEncryptSequence[] = {
-    {"open to look", Call::Open}, // O_PATH: opens nothing for reading or writing
-    {"look", Call::Fstat},        // what was opened
-    {"open", Call::Reopen},       // that same file, for reading and writing
-    {"close the look", Call::Close},
-    {"lease", Call::Lease}, // granted only while nothing else has the file open
-    {"lock", Call::Flock},
-    {"record lock", Call::RecordLock},
-    {"measure", Call::Fstat}, // what was opened, and its length
-    {"read header", Call::Pread},
-    {"append header", Call::Pwrite},
-    {"flush header", Call::Fdatasync},
-    {"write key block", Call::Pwrite},
-    {"close", Call::Close},
+    {"open to look", Call::open}, // O_PATH: opens nothing for reading or writing
+    {"look", Call::fstat},        // what was opened
+    {"open", Call::reopen},       // that same file, for reading and writing
+    {"close the look", Call::close},
+    {"lease", Call::lease}, // granted only while nothing else has the file open
+    {"lock", Call::flock},
+    {"record lock", Call::recordLock},
+    {"measure", Call::fstat}, // what was opened, and its length
+    {"read header", Call::pread},
+    {"append header", Call::pwrite},
+    {"flush header", Call::fdatasync},
+    {"write key block", Call::pwrite},
+    {"close", Call::close},
 };
 // clang-format on
 
@@ -73,53 +73,53 @@ constexpr GoldenStep kEncryptSequence[] = {
 // only ever empty or locked.
 // clang-format off
 constexpr GoldenStep kEmptyEncryptSequence[] = {
-    {"open to look", Call::Open},
-    {"look", Call::Fstat},
-    {"open", Call::Reopen},
-    {"close the look", Call::Close},
-    {"lease", Call::Lease},
-    {"lock", Call::Flock},
-    {"record lock", Call::RecordLock},
-    {"measure", Call::Fstat},
-    {"read header", Call::Pread},
-    {"write key block", Call::Pwrite},
-    {"close", Call::Close},
+    {"open to look", Call::open},
+    {"look", Call::fstat},
+    {"open", Call::reopen},
+    {"close the look", Call::close},
+    {"lease", Call::lease},
+    {"lock", Call::flock},
+    {"record lock", Call::recordLock},
+    {"measure", Call::fstat},
+    {"read header", Call::pread},
+    {"write key block", Call::pwrite},
+    {"close", Call::close},
 };
 // clang-format on
 
 // Decrypt with the key the file was locked with.
 // clang-format off
 constexpr GoldenStep kDecryptSequence[] = {
-    {"open to look", Call::Open},
-    {"look", Call::Fstat},
-    {"open", Call::Reopen},
-    {"close the look", Call::Close},
-    {"lease", Call::Lease},
-    {"lock", Call::Flock},
-    {"record lock", Call::RecordLock},
-    {"measure", Call::Fstat},
-    {"read stored key", Call::Pread},
-    {"read saved header", Call::Pread},
-    {"write restored start", Call::Pwrite},
-    {"flush", Call::Fdatasync},
-    {"cut saved header", Call::Ftruncate},
-    {"close", Call::Close},
+    {"open to look", Call::open},
+    {"look", Call::fstat},
+    {"open", Call::reopen},
+    {"close the look", Call::close},
+    {"lease", Call::lease},
+    {"lock", Call::flock},
+    {"record lock", Call::recordLock},
+    {"measure", Call::fstat},
+    {"read stored key", Call::pread},
+    {"read saved header", Call::pread},
+    {"write restored start", Call::pwrite},
+    {"flush", Call::fdatasync},
+    {"cut saved header", Call::ftruncate},
+    {"close", Call::close},
 };
 // clang-format on
 
 // Decrypt with a key that does not match: nothing is written.
 // clang-format off
 constexpr GoldenStep kWrongKeySequence[] = {
-    {"open to look", Call::Open},
-    {"look", Call::Fstat},
-    {"open", Call::Reopen},
-    {"close the look", Call::Close},
-    {"lease", Call::Lease},
-    {"lock", Call::Flock},
-    {"record lock", Call::RecordLock},
-    {"measure", Call::Fstat},
-    {"read stored key", Call::Pread},
-    {"close", Call::Close},
+    {"open to look", Call::open},
+    {"look", Call::fstat},
+    {"open", Call::reopen},
+    {"close the look", Call::close},
+    {"lease", Call::lease},
+    {"lock", Call::flock},
+    {"record lock", Call::recordLock},
+    {"measure", Call::fstat},
+    {"read stored key", Call::pread},
+    {"close", Call::close},
 };
 // clang-format on
 
@@ -165,19 +165,19 @@ TEST(GoldenSequence, EachOperationMakesExactlyTheseCalls)
 
 constexpr int kShort = 0; // errno column of a short-write row
 
-enum class Name { Given, Full, None };
+enum class Name { given, full, none };
 
 // What the file holds after the failure.
 enum class State {
-    Plain,              // untouched plain file
-    HeaderAppended,     // plain file + saved header
-    PartHeaderAppended, // plain file + the first 3 bytes of the saved header
-    PartKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
-    Locked,             // completely locked
-    LockedUntouched,    // locked file as it was before Decrypt
-    PartRestored,       // first 3 bytes restored over the key block, length kept
-    RestoredUncut,      // first 8 bytes restored, saved header still at the end
-    Restored,           // completely unlocked
+    plain,              // untouched plain file
+    headerAppended,     // plain file + saved header
+    partHeaderAppended, // plain file + the first 3 bytes of the saved header
+    partKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
+    locked,             // completely locked
+    lockedUntouched,    // locked file as it was before Decrypt
+    partRestored,       // first 3 bytes restored over the key block, length kept
+    restoredUncut,      // first 8 bytes restored, saved header still at the end
+    restored,           // completely unlocked
 };
 
 struct StepFailure {
@@ -203,22 +203,22 @@ std::string Expected(State state)
     const std::string locked = Locked(kPlain, kKey);
     const std::string tail = kPlain.substr(8);
     switch (state) {
-    case State::Plain:
+    case State::plain:
         return kPlain;
-    case State::HeaderAppended:
+    case State::headerAppended:
         return kPlain + kPlain.substr(0, 8);
-    case State::PartHeaderAppended:
+    case State::partHeaderAppended:
         return kPlain + kPlain.substr(0, 3);
-    case State::PartKeyWritten:
+    case State::partKeyWritten:
         return kKey.substr(0, 3) + kPlain.substr(3) + kPlain.substr(0, 8);
-    case State::Locked:
-    case State::LockedUntouched:
+    case State::locked:
+    case State::lockedUntouched:
         return locked;
-    case State::PartRestored:
+    case State::partRestored:
         return kPlain.substr(0, 3) + locked.substr(3);
-    case State::RestoredUncut:
+    case State::restoredUncut:
         return kPlain + kPlain.substr(0, 8);
-    case State::Restored:
+    case State::restored:
         return kPlain;
     }
     return {};
@@ -238,7 +238,7 @@ protected:
         const StepFailure& row = GetParam();
         ASSERT_LT(row.step, golden.size());
         if (row.error == kShort) {
-            ASSERT_EQ(golden[row.step].call, Call::Pwrite) << "only a write can be short";
+            ASSERT_EQ(golden[row.step].call, Call::pwrite) << "only a write can be short";
             sys.ShortWriteAt(row.step, 3);
         } else {
             sys.FailAt(row.step, row.error);
@@ -253,17 +253,17 @@ protected:
         ASSERT_TRUE(error.has_value()) << "the failure was not reported";
         EXPECT_EQ(error->m_cause, row.cause);
         EXPECT_EQ(error->m_lOsError, row.error == kShort ? -1 : row.error);
-        const std::string name = row.fileName == Name::Given ? GivenPath()
-            : row.fileName == Name::Full                     ? FullPath()
+        const std::string name = row.fileName == Name::given ? GivenPath()
+            : row.fileName == Name::full                     ? FullPath()
                                                              : std::string();
         EXPECT_EQ(error->m_strFileName, name);
         EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
         EXPECT_TRUE(sys.OpenDescriptors().empty()) << "the file was left open";
         EXPECT_EQ(TryToHoldExclusively(FullPath()), "") << "a lease or lock was left behind";
         const Call failed = golden[row.step].call;
-        EXPECT_EQ(sys.Count(Call::Close),
-                  sys.Count(Call::Open) + sys.Count(Call::Reopen)
-                      - (failed == Call::Open || failed == Call::Reopen));
+        EXPECT_EQ(sys.Count(Call::close),
+                  sys.Count(Call::open) + sys.Count(Call::reopen)
+                      - (failed == Call::open || failed == Call::reopen));
 
         // The calls up to the failed step, then the clean-up, and nothing else.
         std::vector<Call> calls = CallsOf(golden.first(row.step + 1));
@@ -286,67 +286,67 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
 // old length; when Decrypt fails after it began to restore the start,
 // putting the key block back.
 const std::vector<Call> kNoCleanUp = {};
-const std::vector<Call> kClose = {Call::Close};
-const std::vector<Call> kUndoAndClose = {Call::Ftruncate, Call::Close};
-const std::vector<Call> kPutBackUndoAndClose = {Call::Pwrite, Call::Ftruncate, Call::Close};
-const std::vector<Call> kPutBackAndClose = {Call::Pwrite, Call::Close};
+const std::vector<Call> kClose = {Call::close};
+const std::vector<Call> kUndoAndClose = {Call::ftruncate, Call::close};
+const std::vector<Call> kPutBackUndoAndClose = {Call::pwrite, Call::ftruncate, Call::close};
+const std::vector<Call> kPutBackAndClose = {Call::pwrite, Call::close};
 
 const StepFailure kEncryptFailures[] = {
     {"OpenToLookFails", Place(kEncryptSequence, "open to look"), ENOENT, CFileException::fileNotFound,
-     Name::Given, State::Plain, kNoCleanUp},
+     Name::given, State::plain, kNoCleanUp},
     {"OpenToLookTooManyFiles", Place(kEncryptSequence, "open to look"), EMFILE,
-     CFileException::tooManyOpenFiles, Name::Given, State::Plain, kNoCleanUp},
-    {"LookFails", Place(kEncryptSequence, "look"), EIO, CFileException::hardIO, Name::Given, State::Plain,
+     CFileException::tooManyOpenFiles, Name::given, State::plain, kNoCleanUp},
+    {"LookFails", Place(kEncryptSequence, "look"), EIO, CFileException::hardIO, Name::given, State::plain,
      kClose},
-    {"OpenDenied", Place(kEncryptSequence, "open"), EACCES, CFileException::accessDenied, Name::Given,
-     State::Plain, kClose},
+    {"OpenDenied", Place(kEncryptSequence, "open"), EACCES, CFileException::accessDenied, Name::given,
+     State::plain, kClose},
     {"OpenTooManyFiles", Place(kEncryptSequence, "open"), EMFILE, CFileException::tooManyOpenFiles,
-     Name::Given, State::Plain, kClose},
+     Name::given, State::plain, kClose},
     {"LeaseRefusedFileOpenElsewhere", Place(kEncryptSequence, "lease"), EAGAIN,
-     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+     CFileException::sharingViolation, Name::given, State::plain, kClose},
     {"LeaseRefusedBusy", Place(kEncryptSequence, "lease"), EBUSY, CFileException::sharingViolation,
-     Name::Given, State::Plain, kClose},
-    {"LeaseNoLocksLeft", Place(kEncryptSequence, "lease"), ENOLCK, CFileException::lockViolation, Name::Given,
-     State::Plain, kClose},
+     Name::given, State::plain, kClose},
+    {"LeaseNoLocksLeft", Place(kEncryptSequence, "lease"), ENOLCK, CFileException::lockViolation, Name::given,
+     State::plain, kClose},
     {"LockHeldElsewhere", Place(kEncryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
-     Name::Given, State::Plain, kClose},
-    {"LockNoLockService", Place(kEncryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::Given,
-     State::Plain, kClose},
+     Name::given, State::plain, kClose},
+    {"LockNoLockService", Place(kEncryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::given,
+     State::plain, kClose},
     {"LockNotSupported", Place(kEncryptSequence, "lock"), EOPNOTSUPP, CFileException::lockViolation,
-     Name::Given, State::Plain, kClose},
+     Name::given, State::plain, kClose},
     {"RecordLockHeldElsewhere", Place(kEncryptSequence, "record lock"), EAGAIN,
-     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+     CFileException::sharingViolation, Name::given, State::plain, kClose},
     {"RecordLockHeldElsewhereSaidAsDenied", Place(kEncryptSequence, "record lock"), EACCES,
-     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+     CFileException::sharingViolation, Name::given, State::plain, kClose},
     {"RecordLockNoLockService", Place(kEncryptSequence, "record lock"), ENOLCK, CFileException::lockViolation,
-     Name::Given, State::Plain, kClose},
+     Name::given, State::plain, kClose},
     {"RecordLockNotSupported", Place(kEncryptSequence, "record lock"), EOPNOTSUPP,
-     CFileException::lockViolation, Name::Given, State::Plain, kClose},
-    {"CheckOfOpenedFileFails", Place(kEncryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
-     State::Plain, kClose},
-    {"HeaderReadFails", Place(kEncryptSequence, "read header"), EIO, CFileException::hardIO, Name::Full,
-     State::Plain, kClose},
+     CFileException::lockViolation, Name::given, State::plain, kClose},
+    {"CheckOfOpenedFileFails", Place(kEncryptSequence, "measure"), EIO, CFileException::hardIO, Name::given,
+     State::plain, kClose},
+    {"HeaderReadFails", Place(kEncryptSequence, "read header"), EIO, CFileException::hardIO, Name::full,
+     State::plain, kClose},
     {"AppendFailsDiskFull", Place(kEncryptSequence, "append header"), ENOSPC, CFileException::diskFull,
-     Name::Full, State::Plain, kUndoAndClose},
-    {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::Full,
-     State::Plain, kUndoAndClose},
+     Name::full, State::plain, kUndoAndClose},
+    {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::full,
+     State::plain, kUndoAndClose},
     {"AppendIsShortAndUndoFails", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull,
-     Name::Full, State::PartHeaderAppended, kUndoAndClose, true},
-    {"FlushFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO, Name::Full,
-     State::Plain, kUndoAndClose},
+     Name::full, State::partHeaderAppended, kUndoAndClose, true},
+    {"FlushFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO, Name::full,
+     State::plain, kUndoAndClose},
     {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO,
-     Name::Full, State::HeaderAppended, kUndoAndClose, true},
+     Name::full, State::headerAppended, kUndoAndClose, true},
     {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), EIO, CFileException::hardIO,
-     Name::Full, State::Plain, kPutBackUndoAndClose},
+     Name::full, State::plain, kPutBackUndoAndClose},
     {"KeyBlockWriteFailsDiskFull", Place(kEncryptSequence, "write key block"), ENOSPC,
-     CFileException::diskFull, Name::Full, State::Plain, kPutBackUndoAndClose},
+     CFileException::diskFull, Name::full, State::plain, kPutBackUndoAndClose},
     {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
-     Name::Full, State::Plain, kPutBackUndoAndClose},
+     Name::full, State::plain, kPutBackUndoAndClose},
     // The start cannot go back: the saved header stays, so the file can be mended.
     {"KeyBlockWriteIsShortAndStartCannotGoBack", Place(kEncryptSequence, "write key block"), kShort,
-     CFileException::diskFull, Name::Full, State::PartKeyWritten, kPutBackAndClose, true},
+     CFileException::diskFull, Name::full, State::partKeyWritten, kPutBackAndClose, true},
     // The descriptor is gone whatever close says: nothing is left to clean up.
-    {"CloseFails", Place(kEncryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Locked,
+    {"CloseFails", Place(kEncryptSequence, "close"), EIO, CFileException::hardIO, Name::none, State::locked,
      kNoCleanUp},
 };
 
@@ -363,43 +363,43 @@ INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFail
 
 const StepFailure kDecryptFailures[] = {
     {"OpenToLookFails", Place(kDecryptSequence, "open to look"), ENOENT, CFileException::fileNotFound,
-     Name::Given, State::LockedUntouched, kNoCleanUp},
-    {"LookFails", Place(kDecryptSequence, "look"), EIO, CFileException::hardIO, Name::Given,
-     State::LockedUntouched, kClose},
-    {"OpenDenied", Place(kDecryptSequence, "open"), EROFS, CFileException::accessDenied, Name::Given,
-     State::LockedUntouched, kClose},
+     Name::given, State::lockedUntouched, kNoCleanUp},
+    {"LookFails", Place(kDecryptSequence, "look"), EIO, CFileException::hardIO, Name::given,
+     State::lockedUntouched, kClose},
+    {"OpenDenied", Place(kDecryptSequence, "open"), EROFS, CFileException::accessDenied, Name::given,
+     State::lockedUntouched, kClose},
     {"LeaseRefusedFileOpenElsewhere", Place(kDecryptSequence, "lease"), EAGAIN,
-     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
+     CFileException::sharingViolation, Name::given, State::lockedUntouched, kClose},
     {"LockHeldElsewhere", Place(kDecryptSequence, "lock"), EWOULDBLOCK, CFileException::sharingViolation,
-     Name::Given, State::LockedUntouched, kClose},
-    {"LockNoLockService", Place(kDecryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::Given,
-     State::LockedUntouched, kClose},
+     Name::given, State::lockedUntouched, kClose},
+    {"LockNoLockService", Place(kDecryptSequence, "lock"), ENOLCK, CFileException::lockViolation, Name::given,
+     State::lockedUntouched, kClose},
     {"RecordLockHeldElsewhere", Place(kDecryptSequence, "record lock"), EAGAIN,
-     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
+     CFileException::sharingViolation, Name::given, State::lockedUntouched, kClose},
     {"RecordLockNotSupported", Place(kDecryptSequence, "record lock"), EOPNOTSUPP,
-     CFileException::lockViolation, Name::Given, State::LockedUntouched, kClose},
-    {"CheckOfOpenedFileFails", Place(kDecryptSequence, "measure"), EIO, CFileException::hardIO, Name::Given,
-     State::LockedUntouched, kClose},
+     CFileException::lockViolation, Name::given, State::lockedUntouched, kClose},
+    {"CheckOfOpenedFileFails", Place(kDecryptSequence, "measure"), EIO, CFileException::hardIO, Name::given,
+     State::lockedUntouched, kClose},
     {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), EIO, CFileException::hardIO,
-     Name::Full, State::LockedUntouched, kClose},
-    {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO, Name::Full,
-     State::LockedUntouched, kClose},
+     Name::full, State::lockedUntouched, kClose},
+    {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), EIO, CFileException::hardIO, Name::full,
+     State::lockedUntouched, kClose},
     {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ENOSPC, CFileException::diskFull,
-     Name::Full, State::LockedUntouched, kPutBackAndClose},
+     Name::full, State::lockedUntouched, kPutBackAndClose},
     {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
-     Name::Full, State::LockedUntouched, kPutBackAndClose},
+     Name::full, State::lockedUntouched, kPutBackAndClose},
     {"RestoreWriteIsShortAndKeyBlockCannotGoBack", Place(kDecryptSequence, "write restored start"), kShort,
-     CFileException::diskFull, Name::Full, State::PartRestored, kPutBackAndClose, true},
-    {"FlushFails", Place(kDecryptSequence, "flush"), EIO, CFileException::hardIO, Name::Full,
-     State::LockedUntouched, kPutBackAndClose},
+     CFileException::diskFull, Name::full, State::partRestored, kPutBackAndClose, true},
+    {"FlushFails", Place(kDecryptSequence, "flush"), EIO, CFileException::hardIO, Name::full,
+     State::lockedUntouched, kPutBackAndClose},
     // The report names the file, though the file layer knows only its handle.
-    {"ShorteningFails", Place(kDecryptSequence, "cut saved header"), EIO, CFileException::hardIO, Name::Full,
-     State::LockedUntouched, kPutBackAndClose},
+    {"ShorteningFails", Place(kDecryptSequence, "cut saved header"), EIO, CFileException::hardIO, Name::full,
+     State::lockedUntouched, kPutBackAndClose},
     {"ShorteningDenied", Place(kDecryptSequence, "cut saved header"), EPERM, CFileException::accessDenied,
-     Name::Full, State::LockedUntouched, kPutBackAndClose},
+     Name::full, State::lockedUntouched, kPutBackAndClose},
     {"ShorteningFailsAndKeyBlockCannotGoBack", Place(kDecryptSequence, "cut saved header"), EIO,
-     CFileException::hardIO, Name::Full, State::RestoredUncut, kPutBackAndClose, true},
-    {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::None, State::Restored,
+     CFileException::hardIO, Name::full, State::restoredUncut, kPutBackAndClose, true},
+    {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::none, State::restored,
      kNoCleanUp},
 };
 
@@ -467,7 +467,7 @@ TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
     EXPECT_EQ(error->m_strFileName, path);
     EXPECT_EQ(ReadFile(path), "");
     std::vector<Call> calls = CallsOf(kEmptyEncryptSequence);
-    calls.insert(calls.end() - 1, Call::Ftruncate);
+    calls.insert(calls.end() - 1, Call::ftruncate);
     EXPECT_EQ(sys.Calls(), calls);
     EXPECT_TRUE(sys.OpenDescriptors().empty());
 }
@@ -554,7 +554,7 @@ protected:
     {
         path = dir / "clip.mkv";
         sys.BeforeEachCall([this](Call call, int fd) {
-            if (call == Call::Fdatasync || call == Call::Ftruncate || call == Call::Pwrite)
+            if (call == Call::fdatasync || call == Call::ftruncate || call == Call::pwrite)
                 snapshots.push_back({call, ContentThrough(fd)});
         });
     }
@@ -576,11 +576,11 @@ protected:
     // went to the one that open gave.
     void ExpectOneHandle() const
     {
-        ASSERT_EQ(sys.Count(Call::Open), 1);
-        ASSERT_EQ(sys.Count(Call::Reopen), 1);
+        ASSERT_EQ(sys.Count(Call::open), 1);
+        ASSERT_EQ(sys.Count(Call::reopen), 1);
         const auto& events = sys.Events();
         int fd = -2;
-        for (std::size_t i = static_cast<std::size_t>(sys.IndexOf(Call::Reopen, 1)) + 2; i < events.size();
+        for (std::size_t i = static_cast<std::size_t>(sys.IndexOf(Call::reopen, 1)) + 2; i < events.size();
              ++i) {
             const auto& event = events[i];
             if (event.fd < 0)
@@ -608,15 +608,15 @@ TEST_F(Ordering, EncryptFlushesTheSavedHeaderBeforeOverwritingTheStart)
     EncryptFile(path, kKey, sys);
 
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_EQ(snapshots[0].call, Call::Pwrite);
+    EXPECT_EQ(snapshots[0].call, Call::pwrite);
     EXPECT_EQ(snapshots[0].content, kPlain);
-    EXPECT_EQ(snapshots[1].call, Call::Fdatasync);
+    EXPECT_EQ(snapshots[1].call, Call::fdatasync);
     EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the append";
-    EXPECT_EQ(snapshots[2].call, Call::Pwrite);
+    EXPECT_EQ(snapshots[2].call, Call::pwrite);
     EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     // The header is read under the lock, not before it.
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
+    EXPECT_LT(sys.IndexOf(Call::flock, 1), sys.IndexOf(Call::pread, 1));
     ExpectOneHandle();
 }
 
@@ -626,16 +626,16 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     EXPECT_EQ(DecryptFile(path, kKey, sys), DecryptResult::unlocked) << "the key matches";
 
     ASSERT_EQ(snapshots.size(), 3u);
-    EXPECT_EQ(snapshots[0].call, Call::Pwrite);
+    EXPECT_EQ(snapshots[0].call, Call::pwrite);
     EXPECT_EQ(snapshots[0].content, Locked(kPlain, kKey));
-    EXPECT_EQ(snapshots[1].call, Call::Fdatasync);
+    EXPECT_EQ(snapshots[1].call, Call::fdatasync);
     EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the restore";
-    EXPECT_EQ(snapshots[2].call, Call::Ftruncate);
+    EXPECT_EQ(snapshots[2].call, Call::ftruncate);
     EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
     EXPECT_EQ(ReadFile(path), kPlain);
     // Length, stored key and saved header all come after the lock.
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Fstat, 2));
-    EXPECT_LT(sys.IndexOf(Call::Flock, 1), sys.IndexOf(Call::Pread, 1));
+    EXPECT_LT(sys.IndexOf(Call::flock, 1), sys.IndexOf(Call::fstat, 2));
+    EXPECT_LT(sys.IndexOf(Call::flock, 1), sys.IndexOf(Call::pread, 1));
     ExpectOneHandle();
 }
 
@@ -650,7 +650,7 @@ TEST_F(Ordering, FileIsReleasedWhenTheKeyIsRefused)
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "still locked for the report";
     ::close(fd);
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
-    EXPECT_EQ(sys.Count(Call::Pwrite) + sys.Count(Call::Ftruncate) + sys.Count(Call::Fdatasync), 0);
+    EXPECT_EQ(sys.Count(Call::pwrite) + sys.Count(Call::ftruncate) + sys.Count(Call::fdatasync), 0);
 }
 
 TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
@@ -706,8 +706,8 @@ TEST(Position, OutsideTheFileIsASeekFailureWithoutASystemCall)
     EXPECT_EQ(file.Seek(0, CFile::end), kPlain.size()) << "the read moved past the last byte";
     file.Close();
     EXPECT_EQ(sys.Calls(),
-              (std::vector<Call>{Call::Open, Call::Fstat, Call::Reopen, Call::Close, Call::Lease, Call::Flock,
-                                 Call::RecordLock, Call::Fstat, Call::Pread, Call::Close}));
+              (std::vector<Call>{Call::open, Call::fstat, Call::reopen, Call::close, Call::lease, Call::flock,
+                                 Call::recordLock, Call::fstat, Call::pread, Call::close}));
     EXPECT_EQ(ReadFile(path), kPlain);
 }
 

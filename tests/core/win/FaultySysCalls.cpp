@@ -4,7 +4,7 @@
 
 void FaultySysCalls::FailAt(std::size_t index, DWORD error)
 {
-    m_faults.push_back({index, Call::Write, error, 0});
+    m_faults.push_back({index, Call::write, error, 0});
 }
 
 void FaultySysCalls::FailFirst(Call call, DWORD error)
@@ -14,7 +14,7 @@ void FaultySysCalls::FailFirst(Call call, DWORD error)
 
 void FaultySysCalls::ShortWriteAt(std::size_t index, DWORD bytes)
 {
-    m_faults.push_back({index, Call::Write, 0, bytes});
+    m_faults.push_back({index, Call::write, 0, bytes});
 }
 
 std::vector<FaultySysCalls::Call> FaultySysCalls::Calls() const
@@ -49,14 +49,14 @@ bool FaultySysCalls::Fails(const Fault* fault)
 
 DWORD FaultySysCalls::GetFullPathNameW(LPCWSTR path, DWORD size, LPWSTR buffer) const
 {
-    if (Fails(Enter(Call::FullPath, nullptr)))
+    if (Fails(Enter(Call::fullPath, nullptr)))
         return 0;
     return SysCalls::GetFullPathNameW(path, size, buffer);
 }
 
 DWORD FaultySysCalls::GetFileAttributesW(LPCWSTR path) const
 {
-    if (Fails(Enter(Call::Attributes, nullptr)))
+    if (Fails(Enter(Call::attributes, nullptr)))
         return INVALID_FILE_ATTRIBUTES;
     return SysCalls::GetFileAttributesW(path);
 }
@@ -64,7 +64,7 @@ DWORD FaultySysCalls::GetFileAttributesW(LPCWSTR path) const
 HANDLE FaultySysCalls::CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, DWORD disposition,
                                    DWORD flags) const
 {
-    if (Fails(Enter(Call::Create, nullptr)))
+    if (Fails(Enter(Call::create, nullptr)))
         return INVALID_HANDLE_VALUE;
     const HANDLE handle = SysCalls::CreateFileW(path, access, shareMode, disposition, flags);
     if (handle != INVALID_HANDLE_VALUE)
@@ -74,7 +74,7 @@ HANDLE FaultySysCalls::CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, 
 
 HANDLE FaultySysCalls::ReOpenFile(HANDLE original, DWORD access, DWORD shareMode, DWORD flags) const
 {
-    if (Fails(Enter(Call::Reopen, original)))
+    if (Fails(Enter(Call::reopen, original)))
         return INVALID_HANDLE_VALUE;
     const HANDLE handle = SysCalls::ReOpenFile(original, access, shareMode, flags);
     if (handle != INVALID_HANDLE_VALUE)
@@ -84,14 +84,14 @@ HANDLE FaultySysCalls::ReOpenFile(HANDLE original, DWORD access, DWORD shareMode
 
 DWORD FaultySysCalls::GetFileType(HANDLE file) const
 {
-    if (Fails(Enter(Call::Type, file)))
+    if (Fails(Enter(Call::type, file)))
         return FILE_TYPE_UNKNOWN;
     return SysCalls::GetFileType(file);
 }
 
 BOOL FaultySysCalls::GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) const
 {
-    if (Fails(Enter(Call::Information, file)))
+    if (Fails(Enter(Call::information, file)))
         return FALSE;
     return SysCalls::GetFileInformationByHandle(file, info);
 }
@@ -99,21 +99,21 @@ BOOL FaultySysCalls::GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFO
 BOOL FaultySysCalls::SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* position,
                                       DWORD method) const
 {
-    if (Fails(Enter(Call::Seek, file)))
+    if (Fails(Enter(Call::seek, file)))
         return FALSE;
     return SysCalls::SetFilePointerEx(file, distance, position, method);
 }
 
 BOOL FaultySysCalls::ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read) const
 {
-    if (Fails(Enter(Call::Read, file)))
+    if (Fails(Enter(Call::read, file)))
         return FALSE;
     return SysCalls::ReadFile(file, buffer, count, read);
 }
 
 BOOL FaultySysCalls::WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written) const
 {
-    const Fault* fault = Enter(Call::Write, file);
+    const Fault* fault = Enter(Call::write, file);
     if (Fails(fault))
         return FALSE;
     if (fault && fault->shortBytes < count)
@@ -123,21 +123,21 @@ BOOL FaultySysCalls::WriteFile(HANDLE file, const void* buffer, DWORD count, DWO
 
 BOOL FaultySysCalls::FlushFileBuffers(HANDLE file) const
 {
-    if (Fails(Enter(Call::Flush, file)))
+    if (Fails(Enter(Call::flush, file)))
         return FALSE;
     return SysCalls::FlushFileBuffers(file);
 }
 
 BOOL FaultySysCalls::SetEndOfFile(HANDLE file) const
 {
-    if (Fails(Enter(Call::SetEnd, file)))
+    if (Fails(Enter(Call::setEnd, file)))
         return FALSE;
     return SysCalls::SetEndOfFile(file);
 }
 
 BOOL FaultySysCalls::CloseHandle(HANDLE file) const
 {
-    const Fault* fault = Enter(Call::Close, file);
+    const Fault* fault = Enter(Call::close, file);
     m_open.erase(file);
     const BOOL result = SysCalls::CloseHandle(file);
     if (Fails(fault))

@@ -16,18 +16,18 @@ class FaultySysCalls : public SysCalls
 {
 public:
     enum class Call {
-        FullPath,
-        Attributes,
-        Create,
-        Reopen,
-        Type,
-        Information,
-        Seek,
-        Read,
-        Write,
-        Flush,
-        SetEnd,
-        Close
+        fullPath,
+        attributes,
+        create,
+        reopen,
+        type,
+        information,
+        seek,
+        read,
+        write,
+        flush,
+        setEnd,
+        close
     };
 
     struct Event {

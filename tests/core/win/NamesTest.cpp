@@ -96,7 +96,7 @@ TEST(Names, PathsOverTwoHundredSixtyCharacters)
 
     // Errors name it in full, without the long-path prefix.
     FaultySysCalls sys;
-    sys.FailFirst(FaultySysCalls::Call::Write, ERROR_DISK_FULL); // the append of the saved header
+    sys.FailFirst(FaultySysCalls::Call::write, ERROR_DISK_FULL); // the append of the saved header
     int reports = 0;
     const auto error = CaughtFromOperation(true, path, kKey, reports, sys);
     ASSERT_TRUE(error.has_value());

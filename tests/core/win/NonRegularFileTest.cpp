@@ -92,7 +92,7 @@ TEST_P(NotAFile, IsRefusedWithoutBeingOpened)
         EXPECT_EQ(error->m_strFileName, path);
         EXPECT_EQ(reports, 0);
         const auto calls = sys.Calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Reopen), 0)
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::reopen), 0)
             << "opened for reading and writing";
     }
 }
@@ -108,7 +108,7 @@ TEST(NotAFile, FolderSwappedInAfterTheLookIsRefused)
 
     FaultySysCalls sys;
     sys.BeforeEachCall([&](Call call, std::size_t) {
-        if (call == Call::Create) {
+        if (call == Call::create) {
             ::DeleteFileW(LongPath(path).c_str());
             MakeFolder(path);
         }
@@ -120,7 +120,7 @@ TEST(NotAFile, FolderSwappedInAfterTheLookIsRefused)
     EXPECT_EQ(error->m_strFileName, path);
     EXPECT_TRUE(sys.OpenHandles().empty());
     const auto calls = sys.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Write), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::write), 0);
     EXPECT_TRUE(::GetFileAttributesW(LongPath(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -153,7 +153,7 @@ TEST(NotAFile, VolumeBehindALinkIsNeverOpenedForWriting)
         EXPECT_EQ(error->m_lOsError, -1);
         EXPECT_EQ(error->m_strFileName, path);
         const auto calls = sys.Calls();
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Reopen), 0)
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::reopen), 0)
             << "opened for reading and writing";
         EXPECT_TRUE(sys.OpenHandles().empty());
     }

@@ -100,7 +100,7 @@ TEST(OtherProgram, CannotOpenTheFileWhileItIsBeingChanged)
     FaultySysCalls sys;
     std::string playerSaid;
     sys.BeforeEachCall([&](FaultySysCalls::Call call, std::size_t) {
-        if (call == FaultySysCalls::Call::Flush) {
+        if (call == FaultySysCalls::Call::flush) {
             PlayerHoldingFile player(path);
             playerSaid = player.Said();
         }

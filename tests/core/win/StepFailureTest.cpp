@@ -34,73 +34,73 @@ using Golden = std::span<const GoldenStep>;
 // Encrypt of a file of at least 8 bytes, when every step succeeds.
 // clang-format off
 constexpr GoldenStep kEncryptSequence[] = {
-    {"full path", Call::FullPath},      // of where the path starts, the names as given
-    {"open to look", Call::Create},     // for its attributes alone, sharing everything
-    {"check type", Call::Type},         // what was opened: on a disk,
-    {"check attributes", Call::Information}, // and no folder, device or volume
-    {"reopen", Call::Reopen},           // that same file, for reading and writing, without sharing
-    {"close look", Call::Close},
-    {"measure", Call::Information},     // its length, through the handle that keeps writers out
-    {"read header", Call::Read},
-    {"seek to end", Call::Seek},
-    {"append header", Call::Write},
-    {"flush header", Call::Flush},
-    {"seek to start", Call::Seek},
-    {"write key block", Call::Write},
-    {"close", Call::Close},
+    {"full path", Call::fullPath},      // of where the path starts, the names as given
+    {"open to look", Call::create},     // for its attributes alone, sharing everything
+    {"check type", Call::type},         // what was opened: on a disk,
+    {"check attributes", Call::information}, // and no folder, device or volume
+    {"reopen", Call::reopen},           // that same file, for reading and writing, without sharing
+    {"close look", Call::close},
+    {"measure", Call::information},     // its length, through the handle that keeps writers out
+    {"read header", Call::read},
+    {"seek to end", Call::seek},
+    {"append header", Call::write},
+    {"flush header", Call::flush},
+    {"seek to start", Call::seek},
+    {"write key block", Call::write},
+    {"close", Call::close},
 };
 // clang-format on
 
 // Encrypt of an empty file: the key block in one write.
 // clang-format off
 constexpr GoldenStep kEmptyEncryptSequence[] = {
-    {"full path", Call::FullPath},
-    {"open to look", Call::Create},
-    {"check type", Call::Type},
-    {"check attributes", Call::Information},
-    {"reopen", Call::Reopen},
-    {"close look", Call::Close},
-    {"measure", Call::Information},
-    {"read header", Call::Read},
-    {"write key block", Call::Write},
-    {"close", Call::Close},
+    {"full path", Call::fullPath},
+    {"open to look", Call::create},
+    {"check type", Call::type},
+    {"check attributes", Call::information},
+    {"reopen", Call::reopen},
+    {"close look", Call::close},
+    {"measure", Call::information},
+    {"read header", Call::read},
+    {"write key block", Call::write},
+    {"close", Call::close},
 };
 // clang-format on
 
 // Decrypt with the key the file was locked with.
 // clang-format off
 constexpr GoldenStep kDecryptSequence[] = {
-    {"full path", Call::FullPath},
-    {"open to look", Call::Create},
-    {"check type", Call::Type},
-    {"check attributes", Call::Information},
-    {"reopen", Call::Reopen},
-    {"close look", Call::Close},
-    {"measure", Call::Information},
-    {"read stored key", Call::Read},
-    {"seek to saved header", Call::Seek},
-    {"read saved header", Call::Read},
-    {"seek to start", Call::Seek},
-    {"write restored start", Call::Write},
-    {"flush", Call::Flush},
-    {"seek to new end", Call::Seek},
-    {"cut saved header", Call::SetEnd},
-    {"close", Call::Close},
+    {"full path", Call::fullPath},
+    {"open to look", Call::create},
+    {"check type", Call::type},
+    {"check attributes", Call::information},
+    {"reopen", Call::reopen},
+    {"close look", Call::close},
+    {"measure", Call::information},
+    {"read stored key", Call::read},
+    {"seek to saved header", Call::seek},
+    {"read saved header", Call::read},
+    {"seek to start", Call::seek},
+    {"write restored start", Call::write},
+    {"flush", Call::flush},
+    {"seek to new end", Call::seek},
+    {"cut saved header", Call::setEnd},
+    {"close", Call::close},
 };
 // clang-format on
 
 // Decrypt with a key that does not match: nothing is written.
 // clang-format off
 constexpr GoldenStep kWrongKeySequence[] = {
-    {"full path", Call::FullPath},
-    {"open to look", Call::Create},
-    {"check type", Call::Type},
-    {"check attributes", Call::Information},
-    {"reopen", Call::Reopen},
-    {"close look", Call::Close},
-    {"measure", Call::Information},
-    {"read stored key", Call::Read},
-    {"close", Call::Close},
+    {"full path", Call::fullPath},
+    {"open to look", Call::create},
+    {"check type", Call::type},
+    {"check attributes", Call::information},
+    {"reopen", Call::reopen},
+    {"close look", Call::close},
+    {"measure", Call::information},
+    {"read stored key", Call::read},
+    {"close", Call::close},
 };
 // clang-format on
 
@@ -127,7 +127,7 @@ public:
         : m_path(LongPath(path))
     {
         sys.BeforeEachCall([this](Call call, std::size_t) {
-            if (call == Call::Reopen) {
+            if (call == Call::reopen) {
                 m_open = true;
                 return;
             }
@@ -143,7 +143,7 @@ public:
             } else if (::GetLastError() != ERROR_SHARING_VIOLATION) {
                 ++m_otherRefusals;
             }
-            if (call == Call::Close)
+            if (call == Call::close)
                 m_open = false;
         });
     }
@@ -201,7 +201,7 @@ TEST(GoldenSequence, EachOperationMakesExactlyTheseCallsOnOneHandleHeldAlone)
                 handle = event.handle;
             EXPECT_EQ(event.handle, handle) << "a call on another handle";
         }
-        EXPECT_EQ(lookCalls, (std::vector<Call>{Call::Type, Call::Information, Call::Reopen, Call::Close}));
+        EXPECT_EQ(lookCalls, (std::vector<Call>{Call::type, Call::information, Call::reopen, Call::close}));
         EXPECT_TRUE(sys.OpenHandles().empty());
         EXPECT_GT(intruder.Tries(), 0);
         EXPECT_EQ(intruder.GotIn(), 0) << "another open got in while the file was open";
@@ -211,19 +211,19 @@ TEST(GoldenSequence, EachOperationMakesExactlyTheseCallsOnOneHandleHeldAlone)
 
 constexpr DWORD kShort = 0; // error column of a short-write row
 
-enum class Name { Given, Full, None };
+enum class Name { given, full, none };
 
 // What the file holds after the failure.
 enum class State {
-    Plain,              // untouched plain file
-    HeaderAppended,     // plain file + saved header
-    PartHeaderAppended, // plain file + the first 3 bytes of the saved header
-    PartKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
-    Locked,             // completely locked
-    LockedUntouched,    // locked file as it was before Decrypt
-    PartRestored,       // first 3 bytes restored over the key block, length kept
-    RestoredUncut,      // first 8 bytes restored, saved header still at the end
-    Restored,           // completely unlocked
+    plain,              // untouched plain file
+    headerAppended,     // plain file + saved header
+    partHeaderAppended, // plain file + the first 3 bytes of the saved header
+    partKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
+    locked,             // completely locked
+    lockedUntouched,    // locked file as it was before Decrypt
+    partRestored,       // first 3 bytes restored over the key block, length kept
+    restoredUncut,      // first 8 bytes restored, saved header still at the end
+    restored,           // completely unlocked
 };
 
 struct StepFailure {
@@ -248,20 +248,20 @@ std::string Expected(State state)
 {
     const std::string locked = Locked(kPlain, kKey);
     switch (state) {
-    case State::Plain:
-    case State::Restored:
+    case State::plain:
+    case State::restored:
         return kPlain;
-    case State::HeaderAppended:
-    case State::RestoredUncut:
+    case State::headerAppended:
+    case State::restoredUncut:
         return kPlain + kPlain.substr(0, 8);
-    case State::PartHeaderAppended:
+    case State::partHeaderAppended:
         return kPlain + kPlain.substr(0, 3);
-    case State::PartKeyWritten:
+    case State::partKeyWritten:
         return kKey.substr(0, 3) + kPlain.substr(3) + kPlain.substr(0, 8);
-    case State::Locked:
-    case State::LockedUntouched:
+    case State::locked:
+    case State::lockedUntouched:
         return locked;
-    case State::PartRestored:
+    case State::partRestored:
         return kPlain.substr(0, 3) + locked.substr(3);
     }
     return {};
@@ -281,7 +281,7 @@ protected:
         const StepFailure& row = GetParam();
         ASSERT_LT(row.step, golden.size());
         if (row.error == kShort) {
-            ASSERT_EQ(golden[row.step].call, Call::Write) << "only a write can be short";
+            ASSERT_EQ(golden[row.step].call, Call::write) << "only a write can be short";
             sys.ShortWriteAt(row.step, 3);
         } else {
             sys.FailAt(row.step, row.error);
@@ -296,8 +296,8 @@ protected:
         ASSERT_TRUE(error.has_value()) << "the failure was not reported";
         EXPECT_EQ(error->m_cause, row.cause);
         EXPECT_EQ(error->m_lOsError, row.error == kShort ? -1 : static_cast<int>(row.error));
-        const std::string name = row.fileName == Name::Given ? GivenPath()
-            : row.fileName == Name::Full                     ? FullPath()
+        const std::string name = row.fileName == Name::given ? GivenPath()
+            : row.fileName == Name::full                     ? FullPath()
                                                              : std::string();
         EXPECT_EQ(error->m_strFileName, name);
         EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
@@ -325,63 +325,63 @@ std::string RowName(const testing::TestParamInfo<StepFailure>& info)
 // when Decrypt fails once the restored start is being written, the key
 // block back over the start.
 const std::vector<Call> kNoCleanUp = {};
-const std::vector<Call> kClose = {Call::Close};
-const std::vector<Call> kUndoAndClose = {Call::Seek, Call::SetEnd, Call::Close};
-const std::vector<Call> kPutBackUndoAndClose = {Call::Seek, Call::Write, Call::Seek, Call::SetEnd,
-                                                Call::Close};
-const std::vector<Call> kPutBackAndClose = {Call::Seek, Call::Write, Call::Close};
+const std::vector<Call> kClose = {Call::close};
+const std::vector<Call> kUndoAndClose = {Call::seek, Call::setEnd, Call::close};
+const std::vector<Call> kPutBackUndoAndClose = {Call::seek, Call::write, Call::seek, Call::setEnd,
+                                                Call::close};
+const std::vector<Call> kPutBackAndClose = {Call::seek, Call::write, Call::close};
 constexpr std::size_t kUndoCut = 1;
 constexpr std::size_t kPutBackWrite = 1;
 
 const StepFailure kEncryptFailures[] = {
     {"FullPathFails", Place(kEncryptSequence, "full path"), ERROR_FILENAME_EXCED_RANGE,
-     CFileException::badPath, Name::Given, State::Plain, kNoCleanUp},
+     CFileException::badPath, Name::given, State::plain, kNoCleanUp},
     {"LookFails", Place(kEncryptSequence, "open to look"), ERROR_FILE_NOT_FOUND, CFileException::fileNotFound,
-     Name::Given, State::Plain, kNoCleanUp},
+     Name::given, State::plain, kNoCleanUp},
     {"LookDenied", Place(kEncryptSequence, "open to look"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
-     Name::Given, State::Plain, kNoCleanUp},
+     Name::given, State::plain, kNoCleanUp},
     {"TypeCheckFails", Place(kEncryptSequence, "check type"), ERROR_INVALID_HANDLE,
-     CFileException::invalidFile, Name::Given, State::Plain, kClose},
+     CFileException::invalidFile, Name::given, State::plain, kClose},
     {"AttributeCheckFails", Place(kEncryptSequence, "check attributes"), ERROR_IO_DEVICE,
-     CFileException::hardIO, Name::Given, State::Plain, kClose},
+     CFileException::hardIO, Name::given, State::plain, kClose},
     {"OpenDenied", Place(kEncryptSequence, "reopen"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
-     Name::Given, State::Plain, kClose},
+     Name::given, State::plain, kClose},
     {"OpenWhileOpenElsewhere", Place(kEncryptSequence, "reopen"), ERROR_SHARING_VIOLATION,
-     CFileException::sharingViolation, Name::Given, State::Plain, kClose},
+     CFileException::sharingViolation, Name::given, State::plain, kClose},
     {"OpenTooManyFiles", Place(kEncryptSequence, "reopen"), ERROR_TOO_MANY_OPEN_FILES,
-     CFileException::tooManyOpenFiles, Name::Given, State::Plain, kClose},
-    {"MeasureFails", Place(kEncryptSequence, "measure"), ERROR_IO_DEVICE, CFileException::hardIO, Name::Given,
-     State::Plain, kClose},
+     CFileException::tooManyOpenFiles, Name::given, State::plain, kClose},
+    {"MeasureFails", Place(kEncryptSequence, "measure"), ERROR_IO_DEVICE, CFileException::hardIO, Name::given,
+     State::plain, kClose},
     {"HeaderReadFails", Place(kEncryptSequence, "read header"), ERROR_READ_FAULT, CFileException::hardIO,
-     Name::Full, State::Plain, kClose},
+     Name::full, State::plain, kClose},
     {"HeaderReadLocked", Place(kEncryptSequence, "read header"), ERROR_LOCK_VIOLATION,
-     CFileException::lockViolation, Name::Full, State::Plain, kClose},
+     CFileException::lockViolation, Name::full, State::plain, kClose},
     {"SeekToEndFails", Place(kEncryptSequence, "seek to end"), ERROR_SEEK, CFileException::badSeek,
-     Name::None, State::Plain, kUndoAndClose},
+     Name::none, State::plain, kUndoAndClose},
     {"AppendFailsDiskFull", Place(kEncryptSequence, "append header"), ERROR_DISK_FULL,
-     CFileException::diskFull, Name::Full, State::Plain, kUndoAndClose},
-    {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::Full,
-     State::Plain, kUndoAndClose},
+     CFileException::diskFull, Name::full, State::plain, kUndoAndClose},
+    {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::full,
+     State::plain, kUndoAndClose},
     {"AppendIsShortAndUndoFails", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull,
-     Name::Full, State::PartHeaderAppended, kUndoAndClose, kUndoCut},
+     Name::full, State::partHeaderAppended, kUndoAndClose, kUndoCut},
     {"FlushFails", Place(kEncryptSequence, "flush header"), ERROR_WRITE_FAULT, CFileException::hardIO,
-     Name::Full, State::Plain, kUndoAndClose},
+     Name::full, State::plain, kUndoAndClose},
     {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), ERROR_WRITE_FAULT,
-     CFileException::hardIO, Name::Full, State::HeaderAppended, kUndoAndClose, kUndoCut},
+     CFileException::hardIO, Name::full, State::headerAppended, kUndoAndClose, kUndoCut},
     {"SeekToStartFails", Place(kEncryptSequence, "seek to start"), ERROR_NEGATIVE_SEEK,
-     CFileException::badSeek, Name::None, State::Plain, kUndoAndClose},
+     CFileException::badSeek, Name::none, State::plain, kUndoAndClose},
     {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), ERROR_WRITE_FAULT,
-     CFileException::hardIO, Name::Full, State::Plain, kPutBackUndoAndClose},
+     CFileException::hardIO, Name::full, State::plain, kPutBackUndoAndClose},
     {"KeyBlockWriteFailsDiskFull", Place(kEncryptSequence, "write key block"), ERROR_DISK_FULL,
-     CFileException::diskFull, Name::Full, State::Plain, kPutBackUndoAndClose},
+     CFileException::diskFull, Name::full, State::plain, kPutBackUndoAndClose},
     {"KeyBlockWriteIsShort", Place(kEncryptSequence, "write key block"), kShort, CFileException::diskFull,
-     Name::Full, State::Plain, kPutBackUndoAndClose},
+     Name::full, State::plain, kPutBackUndoAndClose},
     // The start cannot go back: the saved header stays, so the file can be mended.
     {"KeyBlockWriteIsShortAndStartCannotGoBack", Place(kEncryptSequence, "write key block"), kShort,
-     CFileException::diskFull, Name::Full, State::PartKeyWritten, kPutBackAndClose, kPutBackWrite},
+     CFileException::diskFull, Name::full, State::partKeyWritten, kPutBackAndClose, kPutBackWrite},
     // The handle is gone whatever CloseHandle says: nothing is left to clean up.
     {"CloseFails", Place(kEncryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
-     Name::None, State::Locked, kNoCleanUp},
+     Name::none, State::locked, kNoCleanUp},
 };
 
 class EncryptStepFails : public StepFailureFixture
@@ -398,43 +398,43 @@ INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFail
 
 const StepFailure kDecryptFailures[] = {
     {"LookFails", Place(kDecryptSequence, "open to look"), ERROR_PATH_NOT_FOUND, CFileException::badPath,
-     Name::Given, State::LockedUntouched, kNoCleanUp},
+     Name::given, State::lockedUntouched, kNoCleanUp},
     {"OpenDenied", Place(kDecryptSequence, "reopen"), ERROR_ACCESS_DENIED, CFileException::accessDenied,
-     Name::Given, State::LockedUntouched, kClose},
+     Name::given, State::lockedUntouched, kClose},
     {"OpenWhileOpenElsewhere", Place(kDecryptSequence, "reopen"), ERROR_SHARING_VIOLATION,
-     CFileException::sharingViolation, Name::Given, State::LockedUntouched, kClose},
+     CFileException::sharingViolation, Name::given, State::lockedUntouched, kClose},
     {"MeasureFails", Place(kDecryptSequence, "measure"), ERROR_GEN_FAILURE, CFileException::hardIO,
-     Name::Given, State::LockedUntouched, kClose},
+     Name::given, State::lockedUntouched, kClose},
     {"StoredKeyReadFails", Place(kDecryptSequence, "read stored key"), ERROR_CRC, CFileException::hardIO,
-     Name::Full, State::LockedUntouched, kClose},
+     Name::full, State::lockedUntouched, kClose},
     {"SeekToHeaderFails", Place(kDecryptSequence, "seek to saved header"), ERROR_SEEK,
-     CFileException::badSeek, Name::None, State::LockedUntouched, kClose},
+     CFileException::badSeek, Name::none, State::lockedUntouched, kClose},
     {"HeaderReadFails", Place(kDecryptSequence, "read saved header"), ERROR_HANDLE_EOF,
-     CFileException::endOfFile, Name::Full, State::LockedUntouched, kClose},
+     CFileException::endOfFile, Name::full, State::lockedUntouched, kClose},
     {"SeekToStartFails", Place(kDecryptSequence, "seek to start"), ERROR_SEEK, CFileException::badSeek,
-     Name::None, State::LockedUntouched, kClose},
+     Name::none, State::lockedUntouched, kClose},
     {"RestoreWriteFails", Place(kDecryptSequence, "write restored start"), ERROR_HANDLE_DISK_FULL,
-     CFileException::diskFull, Name::Full, State::LockedUntouched, kPutBackAndClose},
+     CFileException::diskFull, Name::full, State::lockedUntouched, kPutBackAndClose},
     {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
-     Name::Full, State::LockedUntouched, kPutBackAndClose},
+     Name::full, State::lockedUntouched, kPutBackAndClose},
     {"RestoreWriteIsShortAndKeyBlockCannotGoBack", Place(kDecryptSequence, "write restored start"), kShort,
-     CFileException::diskFull, Name::Full, State::PartRestored, kPutBackAndClose, kPutBackWrite},
-    {"FlushFails", Place(kDecryptSequence, "flush"), ERROR_WRITE_FAULT, CFileException::hardIO, Name::Full,
-     State::LockedUntouched, kPutBackAndClose},
+     CFileException::diskFull, Name::full, State::partRestored, kPutBackAndClose, kPutBackWrite},
+    {"FlushFails", Place(kDecryptSequence, "flush"), ERROR_WRITE_FAULT, CFileException::hardIO, Name::full,
+     State::lockedUntouched, kPutBackAndClose},
     // The report names the file, though the file layer knows only its handle.
     {"SeekToNewEndFails", Place(kDecryptSequence, "seek to new end"), ERROR_NEGATIVE_SEEK,
-     CFileException::badSeek, Name::Full, State::LockedUntouched, kPutBackAndClose},
+     CFileException::badSeek, Name::full, State::lockedUntouched, kPutBackAndClose},
     {"CutFails", Place(kDecryptSequence, "cut saved header"), ERROR_WRITE_FAULT, CFileException::hardIO,
-     Name::Full, State::LockedUntouched, kPutBackAndClose},
+     Name::full, State::lockedUntouched, kPutBackAndClose},
     {"CutDenied", Place(kDecryptSequence, "cut saved header"), ERROR_ACCESS_DENIED,
-     CFileException::accessDenied, Name::Full, State::LockedUntouched, kPutBackAndClose},
+     CFileException::accessDenied, Name::full, State::lockedUntouched, kPutBackAndClose},
     // Another program's view of the file, which no sharing mode keeps out.
     {"CutOfAMappedFile", Place(kDecryptSequence, "cut saved header"), ERROR_USER_MAPPED_FILE,
-     CFileException::sharingViolation, Name::Full, State::LockedUntouched, kPutBackAndClose},
+     CFileException::sharingViolation, Name::full, State::lockedUntouched, kPutBackAndClose},
     {"CutFailsAndKeyBlockCannotGoBack", Place(kDecryptSequence, "cut saved header"), ERROR_WRITE_FAULT,
-     CFileException::hardIO, Name::Full, State::RestoredUncut, kPutBackAndClose, kPutBackWrite},
+     CFileException::hardIO, Name::full, State::restoredUncut, kPutBackAndClose, kPutBackWrite},
     {"CloseFails", Place(kDecryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
-     Name::None, State::Restored, kNoCleanUp},
+     Name::none, State::restored, kNoCleanUp},
 };
 
 class DecryptStepFails : public StepFailureFixture
@@ -465,7 +465,7 @@ TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
     EXPECT_EQ(error->m_strFileName, path);
     EXPECT_EQ(ReadFile(path), "");
     std::vector<Call> calls = CallsOf(kEmptyEncryptSequence);
-    calls.insert(calls.end() - 1, {Call::Seek, Call::SetEnd});
+    calls.insert(calls.end() - 1, {Call::seek, Call::setEnd});
     EXPECT_EQ(sys.Calls(), calls);
     EXPECT_TRUE(sys.OpenHandles().empty());
 }
