@@ -48,15 +48,19 @@ const char* const kKey = "brisonet"; // the built-in DefaultKey
 
 // Waits up to about ten seconds for done().
 template <typename Done>
-bool WaitFor(Done done)
+bool WaitFor(Done done, std::chrono::milliseconds limit = 10s)
 {
-    for (int i = 0; i < 200; ++i) {
+    for (auto waited = 0ms; waited < limit; waited += 50ms) {
         if (done())
             return true;
         std::this_thread::sleep_for(50ms);
     }
     return done();
 }
+
+// A batch of thousands of files takes its time under the sanitizers on a
+// busy machine: what the tests wait for it is no measure of its speed.
+constexpr std::chrono::milliseconds kWholeBatch = 120s;
 
 // Starts the program in folder with the arguments, its settings folder a
 // fresh one, in a process group of its own (as a shell starts a job) with
@@ -355,7 +359,7 @@ TEST_F(ProgramWithFilesTest, StopInABatchHoldsNoFileAndContinuedTheBatchFinishes
     kill(m_child, SIGCONT);
     // The files are read only once the batch has ended: an open of ours
     // would keep the program from taking its lease on the file.
-    EXPECT_TRUE(WaitFor([&] { return BatchEnded(); })) << "the batch did not finish";
+    EXPECT_TRUE(WaitFor([&] { return BatchEnded(); }, kWholeBatch)) << "the batch did not finish";
     PressKey(m_display, m_dialog, XK_Escape);
     ASSERT_TRUE(WaitFor([&] { return Ended(status); })) << "Escape did not close the program";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
