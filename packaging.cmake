@@ -34,14 +34,16 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # The dependencies come from the binaries themselves through dpkg-shlibdeps
 # (dpkg-dev and file, which tools/setup installs), and from nothing else; the
-# project config refuses to make the package without them. Qt's X11 and
-# Wayland platform plugins come with libqt6gui6.
+# project config refuses to make the package without them. Qt's X11 platform
+# plugin comes with libqt6gui6; its Wayland one is a package of its own.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
 if(QUORVEL_GUI)
     # The desktop's own file chooser and look on GTK desktops (GNOME, Xfce,
-    # MATE, Cinnamon); without it Qt's own chooser serves.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme")
+    # MATE, Cinnamon); without it Qt's own chooser serves. Qt's Wayland
+    # plugin, so that a Wayland session runs the program natively; without
+    # it the program runs through XWayland.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-gtk-platformtheme, qt6-wayland")
 endif()
 
 include(CPack)

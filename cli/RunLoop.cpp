@@ -96,9 +96,9 @@ FileOutcome ProcessFile(Command command, const std::string& path, std::string_vi
 bool ReportOutcome(Command command, std::string_view path, const FileOutcome& outcome, bool verbose)
 {
     if (outcome.failure) {
-        // Named as the user gave it, also where the error carries the full path.
-        const ShownName name(path);
-        ReportProblem(name.View(), DescribeFailure(outcome.failure, name.View()).text);
+        // Named once, as the user gave it, also where the error carries the
+        // full path: the text after the name speaks of "the file".
+        ReportProblem(ShownName(path).View(), DescribeFailureAfterName(outcome.failure).text);
         return false;
     }
     if (outcome.refused) {

@@ -20,3 +20,8 @@ struct FailureDescription {
 // - anything else: the generic file-error text naming fileName. A front may
 //   word this one its own way.
 FailureDescription DescribeFailure(std::exception_ptr failure, std::string_view fileName = {});
+
+// The same for a report that names the file before the text, as the command
+// line's "FILE: MESSAGE" does: where the text would name the file, it speaks
+// of "the file" instead; an error that names no file reads as above.
+FailureDescription DescribeFailureAfterName(std::exception_ptr failure);

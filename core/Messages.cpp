@@ -32,23 +32,35 @@ std::string_view FileErrorFormat(int cause)
     return kFileErrorTexts[static_cast<std::size_t>(cause)];
 }
 
-} // namespace
-
-std::string FormatFileError(int cause, std::string_view fileName)
+// The text of a cause with "%1" replaced by name, or by startName where it
+// starts the text.
+std::string Substitute(int cause, std::string_view name, std::string_view startName)
 {
     const std::string_view format = FileErrorFormat(cause);
-    const std::string_view name = fileName.empty() ? kUnnamedFile : fileName;
     std::string text;
     text.reserve(format.size() + name.size());
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '1') {
-            text += name;
+            text += i == 0 ? startName : name;
             ++i;
         } else {
             text += format[i];
         }
     }
     return text;
+}
+
+} // namespace
+
+std::string FormatFileError(int cause, std::string_view fileName)
+{
+    const std::string_view name = fileName.empty() ? kUnnamedFile : fileName;
+    return Substitute(cause, name, name);
+}
+
+std::string FormatFileErrorAfterName(int cause)
+{
+    return Substitute(cause, "the file", "The file");
 }
 
 } // namespace Messages

@@ -18,4 +18,9 @@ inline constexpr std::string_view kOutOfMemory = "Out of memory.";  // 61475
 // get the generic text.
 std::string FormatFileError(int cause, std::string_view fileName);
 
+// The same text for a report that names the file before it: "%1" becomes
+// "the file" ("The file" where it starts the text), so that the name is not
+// said twice. The desktop's boxes name the file in the text instead.
+std::string FormatFileErrorAfterName(int cause);
+
 } // namespace Messages

@@ -216,10 +216,10 @@ TEST_P(CliRunJobs, EncryptTriesEveryFileInOrderAndReportsEachFailure)
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "encrypted first\nencrypted empty\nencrypted last\n");
     EXPECT_EQ(outcome.err,
-              "quorvel-cli: missing: missing was not found.\n"
-              "quorvel-cli: tiny: An attempt was made to access tiny past its end.\n"
-              "quorvel-cli: folder: Access to folder was denied.\n"
-              "quorvel-cli: sub/../gone: sub/../gone was not found.\n");
+              "quorvel-cli: missing: The file was not found.\n"
+              "quorvel-cli: tiny: An attempt was made to access the file past its end.\n"
+              "quorvel-cli: folder: Access to the file was denied.\n"
+              "quorvel-cli: sub/../gone: The file was not found.\n");
     EXPECT_EQ(Read("first"), Locked(kContent, kKey));
     EXPECT_EQ(Read("tiny"), "abc");
     EXPECT_EQ(Read("empty"), kKey);
@@ -280,8 +280,8 @@ TEST_P(CliRunJobs, ManyFilesComeBackExactlyAndAreReportedInTheirOrder)
             // Never there: refused, in its place, both ways.
             lock.push_back(name);
             unlock.push_back(name);
-            lockErr += "quorvel-cli: " + name + ": " + name + " was not found.\n";
-            unlockErr += "quorvel-cli: " + name + ": " + name + " was not found.\n";
+            lockErr += "quorvel-cli: " + name + ": The file was not found.\n";
+            unlockErr += "quorvel-cli: " + name + ": The file was not found.\n";
             continue;
         }
         const std::string content =
@@ -348,9 +348,9 @@ TEST_F(CliRun, MessagesNameTheFileAsGiven)
 
     EXPECT_EQ(outcome.status, 1);
     const std::string relativeLine =
-        "quorvel-cli: ./sub/tiny: An attempt was made to access ./sub/tiny past its end.\n";
+        "quorvel-cli: ./sub/tiny: An attempt was made to access the file past its end.\n";
     const std::string absoluteLine =
-        "quorvel-cli: " + absolute + ": An attempt was made to access " + absolute + " past its end.\n";
+        "quorvel-cli: " + absolute + ": An attempt was made to access the file past its end.\n";
     EXPECT_EQ(outcome.err, relativeLine + absoluteLine);
 }
 

@@ -62,4 +62,25 @@ TEST(FailureText, OneTextForEachKindOfFailure)
     }
 }
 
+TEST(FailureText, AfterTheNameTheFileIsNotNamedAgain)
+{
+    const FailureCase cases[] = {
+        {"FileError", Raised(kWriteFailed), "", FailureKind::fileError,
+         "Disk full while accessing the file."},
+        {"NameAtTheStart", Raised(CFileException(CFileException::fileNotFound, 2, "/v/gone.mp4")), "",
+         FailureKind::fileError, "The file was not found."},
+        {"UnnamedFileErrorStaysUnnamed", Raised(kCutFailed), "", FailureKind::fileError,
+         "Seek failed on an unnamed file"},
+        {"OutOfMemory", Raised(std::bad_alloc()), "", FailureKind::outOfMemory, "Out of memory."},
+        {"OtherException", Raised(std::runtime_error("boom")), "", FailureKind::other,
+         "An unknown error occurred while accessing the file."},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FailureDescription description = DescribeFailureAfterName(c.failure);
+        EXPECT_EQ(description.kind, c.kind);
+        EXPECT_EQ(description.text, c.text);
+    }
+}
+
 } // namespace

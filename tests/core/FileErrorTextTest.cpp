@@ -1,5 +1,5 @@
-// The text each cause shows, with the file name or "an unnamed file" in
-// place of "%1". How a system's errors become causes: posix/ and win/.
+// The text each cause shows, with the file name, "an unnamed file" or, after
+// a name already shown, "the file" in place of "%1". How a system's errors become causes: posix/ and win/.
 
 #include "core/FileException.h"
 #include "core/Messages.h"
@@ -10,28 +10,39 @@
 
 namespace {
 
-// The text of every cause, for the file /v/a b.mp4.
+// The text of every cause, for the file /v/a b.mp4 and for a report that
+// has named it already.
 const struct {
     CFileException::Cause cause;
     const char* text;
+    const char* afterName; // for a report that names the file before the text
 } kRows[] = {
-    {CFileException::none, "No error occurred."},
-    {CFileException::genericException, "An unknown error occurred while accessing /v/a b.mp4."},
-    {CFileException::fileNotFound, "/v/a b.mp4 was not found."},
-    {CFileException::badPath, "/v/a b.mp4 contains an invalid path."},
+    {CFileException::none, "No error occurred.", "No error occurred."},
+    {CFileException::genericException, "An unknown error occurred while accessing /v/a b.mp4.",
+     "An unknown error occurred while accessing the file."},
+    {CFileException::fileNotFound, "/v/a b.mp4 was not found.", "The file was not found."},
+    {CFileException::badPath, "/v/a b.mp4 contains an invalid path.", "The file contains an invalid path."},
     {CFileException::tooManyOpenFiles,
-     "/v/a b.mp4 could not be opened because there are too many open files."},
-    {CFileException::accessDenied, "Access to /v/a b.mp4 was denied."},
-    {CFileException::invalidFile, "An invalid file handle was associated with /v/a b.mp4."},
-    {CFileException::removeCurrentDir,
-     "/v/a b.mp4 could not be removed because it is the current directory."},
-    {CFileException::directoryFull, "/v/a b.mp4 could not be created because the directory is full."},
-    {CFileException::badSeek, "Seek failed on /v/a b.mp4"},
-    {CFileException::hardIO, "A hardware I/O error was reported while accessing /v/a b.mp4."},
-    {CFileException::sharingViolation, "A sharing violation occurred while accessing /v/a b.mp4."},
-    {CFileException::lockViolation, "A locking violation occurred while accessing /v/a b.mp4."},
-    {CFileException::diskFull, "Disk full while accessing /v/a b.mp4."},
-    {CFileException::endOfFile, "An attempt was made to access /v/a b.mp4 past its end."},
+     "/v/a b.mp4 could not be opened because there are too many open files.",
+     "The file could not be opened because there are too many open files."},
+    {CFileException::accessDenied, "Access to /v/a b.mp4 was denied.", "Access to the file was denied."},
+    {CFileException::invalidFile, "An invalid file handle was associated with /v/a b.mp4.",
+     "An invalid file handle was associated with the file."},
+    {CFileException::removeCurrentDir, "/v/a b.mp4 could not be removed because it is the current directory.",
+     "The file could not be removed because it is the current directory."},
+    {CFileException::directoryFull, "/v/a b.mp4 could not be created because the directory is full.",
+     "The file could not be created because the directory is full."},
+    {CFileException::badSeek, "Seek failed on /v/a b.mp4", "Seek failed on the file"},
+    {CFileException::hardIO, "A hardware I/O error was reported while accessing /v/a b.mp4.",
+     "A hardware I/O error was reported while accessing the file."},
+    {CFileException::sharingViolation, "A sharing violation occurred while accessing /v/a b.mp4.",
+     "A sharing violation occurred while accessing the file."},
+    {CFileException::lockViolation, "A locking violation occurred while accessing /v/a b.mp4.",
+     "A locking violation occurred while accessing the file."},
+    {CFileException::diskFull, "Disk full while accessing /v/a b.mp4.",
+     "Disk full while accessing the file."},
+    {CFileException::endOfFile, "An attempt was made to access /v/a b.mp4 past its end.",
+     "An attempt was made to access the file past its end."},
 };
 
 std::string Unnamed(std::string text)
@@ -54,6 +65,8 @@ TEST(FileErrorText, TextOfEveryCause)
 
         const CFileException unnamed(row.cause, -1, "");
         EXPECT_EQ(unnamed.GetErrorMessage(), Unnamed(row.text));
+
+        EXPECT_EQ(Messages::FormatFileErrorAfterName(row.cause), row.afterName);
     }
 }
 
@@ -66,6 +79,7 @@ TEST(FileErrorText, OddCausesAndNamesStayReadable)
     EXPECT_EQ(Messages::FormatFileError(99, "x"), "An unknown error occurred while accessing x.");
     EXPECT_EQ(Messages::FormatFileError(-1, ""),
               "An unknown error occurred while accessing an unnamed file.");
+    EXPECT_EQ(Messages::FormatFileErrorAfterName(99), "An unknown error occurred while accessing the file.");
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST_F(CliRun, NamesThatCouldFakeALineOrDriveTheTerminalAreEscaped)
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(locked.out, "encrypted $'caf\\351.mp4'\nencrypted " + plain + "\n");
     const std::string shownFake = "$'gone: x was not found.\\nquorvel-cli: other'";
-    EXPECT_EQ(locked.err, "quorvel-cli: " + shownFake + ": " + shownFake + " was not found.\n");
+    EXPECT_EQ(locked.err, "quorvel-cli: " + shownFake + ": The file was not found.\n");
 
     const Outcome refused = Run({"decrypt", "-k", "key", escape});
     EXPECT_EQ(refused.status, 1);
@@ -66,7 +66,7 @@ TEST_F(CliRun, FileSizeLimitFailsThatFileAndTheBatchGoesOn)
         });
     EXPECT_EQ(outcome.status, 1) << outcome.err;
     EXPECT_EQ(outcome.out, "encrypted small\n");
-    EXPECT_EQ(outcome.err, "quorvel-cli: big: Disk full while accessing big.\n");
+    EXPECT_EQ(outcome.err, "quorvel-cli: big: Disk full while accessing the file.\n");
     EXPECT_EQ(Read("big"), big);
     EXPECT_EQ(Read("small"), Locked(kContent, kKey));
 }

@@ -92,7 +92,7 @@ TEST_P(RacingRuns, NeitherCorruptsAFileOfTheOther)
         for (const std::string& line : Lines(ReadFile(dir / (tag + ".err")))) {
             const std::string name = line.substr(13, line.find(':', 13) - 13);
             EXPECT_EQ(line,
-                      "quorvel-cli: " + name + ": A sharing violation occurred while accessing " + name + ".")
+                      "quorvel-cli: " + name + ": A sharing violation occurred while accessing the file.")
                 << tag;
         }
     }

@@ -20,7 +20,7 @@ TEST(CliOutput, LinesEndWithCrLfAndNamesKeepTheirCharacters)
     const Outcome outcome = RunBuiltCli({"encrypt", "-v", "-k", "key", name, "missing " + name}, dir.Path());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "encrypted " + name + "\n");
-    EXPECT_EQ(outcome.err, "quorvel-cli: missing " + name + ": missing " + name + " was not found.\n");
+    EXPECT_EQ(outcome.err, "quorvel-cli: missing " + name + ": The file was not found.\n");
     EXPECT_EQ(ReadFile(dir / name),
               "Key4Test"
               "89abcdef"
@@ -29,7 +29,7 @@ TEST(CliOutput, LinesEndWithCrLfAndNamesKeepTheirCharacters)
     const Outcome raw = RunBuiltCliRaw({"decrypt", "-v", "-k", "key", name, "missing"}, dir.Path());
     EXPECT_EQ(raw.status, 1);
     EXPECT_EQ(raw.out, "decrypted " + name + "\r\n");
-    EXPECT_EQ(raw.err, "quorvel-cli: missing: missing was not found.\r\n");
+    EXPECT_EQ(raw.err, "quorvel-cli: missing: The file was not found.\r\n");
     EXPECT_EQ(ReadFile(dir / name), "0123456789abcdef");
 }
 
@@ -45,7 +45,7 @@ TEST(CliOutput, FormatCharactersInNamesShowAsEscapes)
     const Outcome outcome = RunBuiltCli({"encrypt", "-v", "-k", "key", name, "gone\xEF\xBB\xBF"}, dir.Path());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "encrypted $'clip\\u202e4pm.exe'\n");
-    EXPECT_EQ(outcome.err, "quorvel-cli: $'gone\\ufeff': $'gone\\ufeff' was not found.\n");
+    EXPECT_EQ(outcome.err, "quorvel-cli: $'gone\\ufeff': The file was not found.\n");
 }
 
 } // namespace
