@@ -3,6 +3,11 @@
 #include "desktop/win/FailureGuard.h"
 #include "desktop/win/WinApp.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
 namespace {
 
 CDialog* g_running = nullptr;
@@ -32,6 +37,75 @@ bool ReturnsItsResult(UINT message)
     default:
         return false;
     }
+}
+
+// Whether a control is a static text that shows its text whole: not an
+// image, not one cut with an ellipsis on purpose, not empty.
+bool IsWholeText(HWND control)
+{
+    wchar_t name[8] = L"";
+    if (!GetClassNameW(control, name, 8) || _wcsicmp(name, L"Static") != 0)
+        return false;
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const LONG type = style & SS_TYPEMASK;
+    if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP)
+        return false;
+    if (style & SS_ELLIPSISMASK)
+        return false;
+    return GetWindowTextLengthW(control) > 0;
+}
+
+// The room a static text takes in its own font, laid out as the control
+// lays it out when it is width pixels wide.
+SIZE TextRoom(HWND control, LONG width)
+{
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    UINT format = DT_CALCRECT | DT_EXPANDTABS;
+    if ((style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP)
+        format |= DT_WORDBREAK;
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    const HDC dc = GetDC(control);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    RECT room{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, format);
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return SIZE{room.right - room.left, room.bottom - room.top};
+}
+
+// The size a static text needs: the narrowest width from its own on at
+// which its lines fit its height (the width of its longest line when none
+// does), and the height of its lines at that width.
+SIZE NeededRoom(HWND control, SIZE client)
+{
+    const SIZE now = TextRoom(control, client.cx);
+    if (now.cx <= client.cx && now.cy <= client.cy)
+        return client;
+    const SIZE whole = TextRoom(control, SHRT_MAX);
+    if (whole.cy > client.cy) // short of height even on its longest lines
+        return SIZE{std::max(client.cx, std::max(now.cx, whole.cx)), whole.cy};
+    LONG fits = std::max(whole.cx, client.cx);
+    LONG tooNarrow = client.cx;
+    while (fits - tooNarrow > 1) {
+        const LONG middle = tooNarrow + (fits - tooNarrow) / 2;
+        const SIZE room = TextRoom(control, middle);
+        if (room.cx <= middle && room.cy <= client.cy)
+            fits = middle;
+        else
+            tooNarrow = middle;
+    }
+    return SIZE{fits, TextRoom(control, fits).cy};
+}
+
+LONG Scaled(LONG value, double factor)
+{
+    return static_cast<LONG>(std::lround(value * factor));
 }
 
 } // namespace
@@ -146,6 +220,68 @@ bool CDialog::PreTranslateMessage(const MSG& message)
     return true;
 }
 
+void CDialog::FitToTexts()
+{
+    if (m_made.empty()) {
+        RECT client;
+        GetClientRect(m_hWnd, &client);
+        m_madeClient = SIZE{client.right, client.bottom};
+        for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT placed;
+            GetWindowRect(child, &placed);
+            MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+            m_made.emplace_back(child, placed);
+        }
+    }
+
+    // A text that is short of room asks for the factor that gives its
+    // rectangle the room it needs, with a pixel to spare for the rounding of
+    // its edges. A larger factor can round another control's edges the other
+    // way; a second look settles that.
+    double across = 1.0;
+    double down = 1.0;
+    for (int pass = 0; pass < 3; ++pass) {
+        double fittingAcross = across;
+        double fittingDown = down;
+        for (const auto& [control, made] : m_made) {
+            if (!IsWholeText(control) || made.right <= made.left || made.bottom <= made.top)
+                continue;
+            RECT client;
+            GetClientRect(control, &client);
+            const SIZE needed = NeededRoom(control, SIZE{client.right, client.bottom});
+            // A border, if any, keeps its width at every factor.
+            RECT now;
+            GetWindowRect(control, &now);
+            const LONG frameAcross = (now.right - now.left) - client.right;
+            const LONG frameDown = (now.bottom - now.top) - client.bottom;
+            if (needed.cx > client.right)
+                fittingAcross =
+                    std::max(fittingAcross, (needed.cx + 1.0 + frameAcross) / double(made.right - made.left));
+            if (needed.cy > client.bottom)
+                fittingDown =
+                    std::max(fittingDown, (needed.cy + 1.0 + frameDown) / double(made.bottom - made.top));
+        }
+        if (fittingAcross == across && fittingDown == down)
+            break;
+        across = fittingAcross;
+        down = fittingDown;
+        for (const auto& [control, made] : m_made) {
+            const LONG left = Scaled(made.left, across);
+            const LONG top = Scaled(made.top, down);
+            SetWindowPos(control, nullptr, left, top, Scaled(made.right, across) - left,
+                         Scaled(made.bottom, down) - top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        RECT window;
+        GetWindowRect(m_hWnd, &window);
+        RECT client;
+        GetClientRect(m_hWnd, &client);
+        SetWindowPos(m_hWnd, nullptr, 0, 0,
+                     window.right - window.left - client.right + Scaled(m_madeClient.cx, across),
+                     window.bottom - window.top - client.bottom + Scaled(m_madeClient.cy, down),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void CDialog::CentreWindow()
 {
     RECT window;
@@ -222,6 +358,7 @@ INT_PTR CDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: {
+        FitToTexts();
         const BOOL focus = OnInitDialog();
         // The templates stand at (0, 0) and ask for no placement: centred.
         CentreWindow();

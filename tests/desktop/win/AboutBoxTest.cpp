@@ -5,6 +5,7 @@
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/Text.h"
 
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,34 @@ std::vector<std::wstring> TemplateTexts()
     for (const TemplateControl& control : tmpl->controls.subspan(1))
         texts.push_back(WideFromUtf8(control.text));
     return texts;
+}
+
+// A window's rectangle in its parent's client area.
+RECT PlaceOf(HWND child)
+{
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// The room a static text control takes, laid out at its own width in its
+// own font, as the control draws it.
+SIZE TextRoomOf(HWND control)
+{
+    RECT client;
+    GetClientRect(control, &client);
+    const std::wstring text = TextOf(control);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT room{0, 0, client.right, 0};
+    UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS;
+    if (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, format);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return SIZE{room.right, room.bottom};
 }
 
 } // namespace
@@ -83,4 +112,71 @@ TEST_F(AboutBoxTest, ShowsItsTextsWithOkFocusedAndEveryWayClosesIt)
         EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd)) << "the main dialog takes input again";
         EXPECT_EQ(GetActiveWindow(), m_dialog->m_hWnd);
     }
+}
+
+// Where the system gives a wider font than the template's (one without MS
+// Sans Serif), every line of the About box still shows whole: the box
+// widens, its controls keeping their places in proportion.
+TEST_F(AboutBoxTest, WidensRatherThanClipsItsLinesInAWiderFont)
+{
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    RECT client;
+    GetClientRect(about.m_hWnd, &client);
+    // In the template's font every line fits: the box keeps its size.
+    const DialogTemplate* tmpl = FindDialogTemplate(IDD_ABOUT);
+    ASSERT_NE(tmpl, nullptr);
+    RECT templateSize{0, 0, tmpl->cx, tmpl->cy};
+    MapDialogRect(about.m_hWnd, &templateSize);
+    EXPECT_EQ(client.right, templateSize.right);
+    EXPECT_EQ(client.bottom, templateSize.bottom);
+    std::vector<RECT> made;
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        made.push_back(PlaceOf(child));
+
+    LOGFONTW look{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(about.m_hWnd, WM_GETFONT, 0, 0)), sizeof look, &look);
+    look.lfHeight = look.lfHeight * 3 / 2;
+    look.lfWidth = 0;
+    std::wcsncpy(look.lfFaceName, L"Tahoma", LF_FACESIZE - 1);
+    const HFONT wider = CreateFontIndirectW(&look);
+    ASSERT_NE(wider, nullptr);
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(wider), FALSE);
+    about.FitToTexts();
+
+    RECT widened;
+    GetClientRect(about.m_hWnd, &widened);
+    EXPECT_GT(widened.right, client.right);
+    const double across = double(widened.right) / client.right;
+    const double down = double(widened.bottom) / client.bottom;
+    std::size_t index = 0;
+    int texts = 0;
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT), ++index) {
+        const std::wstring text = TextOf(child);
+        SCOPED_TRACE(testing::Message() << "control " << index);
+        const RECT place = PlaceOf(child);
+        ASSERT_LT(index, made.size());
+        EXPECT_NEAR(place.left, made[index].left * across, 1.0);
+        EXPECT_NEAR(place.right, made[index].right * across, 1.0);
+        EXPECT_NEAR(place.top, made[index].top * down, 1.0);
+        EXPECT_NEAR(place.bottom, made[index].bottom * down, 1.0);
+        EXPECT_LE(place.right, widened.right);
+        EXPECT_LE(place.bottom, widened.bottom);
+        wchar_t name[8] = L"";
+        GetClassNameW(child, name, 8);
+        if (_wcsicmp(name, L"Static") != 0 || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            continue;
+        ++texts;
+        RECT room;
+        GetClientRect(child, &room);
+        const SIZE needed = TextRoomOf(child);
+        EXPECT_LE(needed.cy, room.bottom) << "a line is cut off";
+        EXPECT_LE(needed.cx, room.right);
+    }
+    EXPECT_EQ(texts, 8);
+
+    about.EndDialog(IDOK);
+    DeleteObject(wider);
 }
