@@ -103,6 +103,23 @@ SIZE NeededRoom(HWND control, SIZE client)
     return SIZE{fits, TextRoom(control, fits).cy};
 }
 
+// The dialog being made, for the hook that sees its controls made.
+std::vector<std::pair<HWND, SIZE>>* g_iconRooms = nullptr;
+
+// An icon control sizes itself to the system's icon size as it is made,
+// whatever the display's scale: the size its template gave is kept here.
+LRESULT CALLBACK SeeControlsMade(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && g_iconRooms) {
+        const CREATESTRUCTW* made = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+        wchar_t name[8] = L"";
+        if ((made->style & WS_CHILD) && (made->style & SS_TYPEMASK) == SS_ICON
+            && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 8) && _wcsicmp(name, L"Static") == 0)
+            g_iconRooms->emplace_back(reinterpret_cast<HWND>(wParam), SIZE{made->cx, made->cy});
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 LONG Scaled(LONG value, double factor)
 {
     return static_cast<LONG>(std::lround(value * factor));
@@ -120,6 +137,36 @@ CDialog::~CDialog()
 {
     if (m_hWnd)
         DestroyWindow(m_hWnd);
+    FreeIcons();
+}
+
+void CDialog::SizeIcons()
+{
+    // The icon at the size its rectangle has at the display's scale (its
+    // longer side, which at 100% is the system's 32 pixels), from the image
+    // of the resource nearest that size, rather than the system's icon size,
+    // which grows faster than the dialog font at some scales.
+    for (const auto& [control, room] : m_iconRooms) {
+        if (!IsWindow(control))
+            continue;
+        const int size = std::max(room.cx, room.cy);
+        const auto shown = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
+        if (!shown || size <= 0)
+            continue;
+        const auto sized = static_cast<HICON>(CopyImage(shown, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
+        if (!sized)
+            continue;
+        m_icons.push_back(sized);
+        SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(sized), 0);
+    }
+    m_iconRooms.clear();
+}
+
+void CDialog::FreeIcons()
+{
+    for (const HICON icon : m_icons)
+        DestroyIcon(icon);
+    m_icons.clear();
 }
 
 CDialog* CDialog::RunningDialog()
@@ -131,8 +178,16 @@ bool CDialog::Create(HWND owner)
 {
     CWinApp* app = AfxGetApp();
     const HINSTANCE instance = app ? app->m_hInstance : GetModuleHandleW(nullptr);
+    m_iconRooms.clear();
+    m_made.clear();
+    std::vector<std::pair<HWND, SIZE>>* const outerRooms = g_iconRooms;
+    g_iconRooms = &m_iconRooms;
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, SeeControlsMade, nullptr, GetCurrentThreadId());
     CreateDialogParamW(instance, MAKEINTRESOURCEW(m_templateId), owner, DialogProc,
                        reinterpret_cast<LPARAM>(this));
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    g_iconRooms = outerRooms;
     return m_hWnd != nullptr;
 }
 
@@ -358,6 +413,7 @@ INT_PTR CDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: {
+        SizeIcons();
         FitToTexts();
         const BOOL focus = OnInitDialog();
         // The templates stand at (0, 0) and ask for no placement: centred.
@@ -398,6 +454,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
         SetWindowLongPtrW(window, DWLP_USER, 0);
         dialog->m_hWnd = nullptr;
         dialog->m_running = false;
+        dialog->FreeIcons();
         // The main window is none once its window is gone.
         if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == dialog)
             app->m_pMainWnd = nullptr;

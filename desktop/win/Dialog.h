@@ -74,6 +74,12 @@ private:
     bool m_running = false;
     INT_PTR m_result = -1;
     CDialog* m_outer = nullptr; // the dialog running modally when this one began
+    // The icons drawn at their template rectangle's size, and the sizes
+    // those rectangles had when the controls were made.
+    std::vector<std::pair<HWND, SIZE>> m_iconRooms;
+    std::vector<HICON> m_icons;
+    void SizeIcons();
+    void FreeIcons();
     // The controls' rectangles in the dialog's client area, and its client
     // size, as the template made them: FitToTexts scales from these.
     std::vector<std::pair<HWND, RECT>> m_made;

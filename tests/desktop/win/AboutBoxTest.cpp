@@ -5,6 +5,8 @@
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/Text.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -179,4 +181,42 @@ TEST_F(AboutBoxTest, WidensRatherThanClipsItsLinesInAWiderFont)
 
     about.EndDialog(IDOK);
     DeleteObject(wider);
+}
+
+// The icon is drawn at the size its template rectangle has at the display's
+// scale (its longer side), and covers none of the texts.
+TEST_F(AboutBoxTest, IconTakesItsTemplateRectangleAndCoversNoText)
+{
+    if (const char* dpi = std::getenv("QUORVEL_TEST_DPI")) {
+        const HDC screen = GetDC(nullptr);
+        EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), std::atoi(dpi)) << "the display's scale";
+        ReleaseDC(nullptr, screen);
+    }
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    const DialogTemplate* tmpl = FindDialogTemplate(IDD_ABOUT);
+    ASSERT_NE(tmpl, nullptr);
+    const TemplateControl& iconControl = tmpl->controls.front();
+    RECT room{0, 0, iconControl.cx, iconControl.cy};
+    MapDialogRect(about.m_hWnd, &room);
+    const HWND icon = GetWindow(about.m_hWnd, GW_CHILD);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)), &info));
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    const LONG size = std::max(room.right, room.bottom);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    EXPECT_EQ(bitmap.bmHeight, size);
+
+    const RECT iconPlace = PlaceOf(icon);
+    EXPECT_EQ(iconPlace.right - iconPlace.left, size);
+    for (HWND child = GetWindow(icon, GW_HWNDNEXT); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        SCOPED_TRACE(testing::Message() << "control " << TextOf(child).size());
+        RECT overlap;
+        const RECT place = PlaceOf(child);
+        EXPECT_FALSE(IntersectRect(&overlap, &iconPlace, &place));
+    }
+    about.EndDialog(IDOK);
 }
