@@ -39,12 +39,22 @@ bool ReturnsItsResult(UINT message)
     }
 }
 
+bool IsStatic(HWND control)
+{
+    wchar_t name[8] = L"";
+    return GetClassNameW(control, name, 8) && _wcsicmp(name, L"Static") == 0;
+}
+
+bool IsIcon(HWND control)
+{
+    return IsStatic(control) && (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+}
+
 // Whether a control is a static text that shows its text whole: not an
 // image, not one cut with an ellipsis on purpose, not empty.
 bool IsWholeText(HWND control)
 {
-    wchar_t name[8] = L"";
-    if (!GetClassNameW(control, name, 8) || _wcsicmp(name, L"Static") != 0)
+    if (!IsStatic(control))
         return false;
     const LONG style = GetWindowLongW(control, GWL_STYLE);
     const LONG type = style & SS_TYPEMASK;
@@ -112,9 +122,7 @@ LRESULT CALLBACK SeeControlsMade(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_CREATEWND && g_iconRooms) {
         const CREATESTRUCTW* made = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
-        wchar_t name[8] = L"";
-        if ((made->style & WS_CHILD) && (made->style & SS_TYPEMASK) == SS_ICON
-            && GetClassNameW(reinterpret_cast<HWND>(wParam), name, 8) && _wcsicmp(name, L"Static") == 0)
+        if ((made->style & WS_CHILD) && IsIcon(reinterpret_cast<HWND>(wParam)))
             g_iconRooms->emplace_back(reinterpret_cast<HWND>(wParam), SIZE{made->cx, made->cy});
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -323,8 +331,11 @@ void CDialog::FitToTexts()
         for (const auto& [control, made] : m_made) {
             const LONG left = Scaled(made.left, across);
             const LONG top = Scaled(made.top, down);
+            // An icon keeps the size the display's scale gives it.
+            const bool icon = IsIcon(control);
             SetWindowPos(control, nullptr, left, top, Scaled(made.right, across) - left,
-                         Scaled(made.bottom, down) - top, SWP_NOZORDER | SWP_NOACTIVATE);
+                         Scaled(made.bottom, down) - top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | (icon ? SWP_NOSIZE : 0));
         }
         RECT window;
         GetWindowRect(m_hWnd, &window);

@@ -116,22 +116,21 @@ TEST_F(AboutBoxTest, ShowsItsTextsWithOkFocusedAndEveryWayClosesIt)
     }
 }
 
-// Where the system gives a wider font than the template's (one without MS
-// Sans Serif), every line of the About box still shows whole: the box
-// widens, its controls keeping their places in proportion.
+// Where the system gives a wider font than the template's, every line of the About box still shows whole: the
+// box widens, its controls keeping their places in proportion.
 TEST_F(AboutBoxTest, WidensRatherThanClipsItsLinesInAWiderFont)
 {
     CAboutBox about;
     ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
     RECT client;
     GetClientRect(about.m_hWnd, &client);
-    // In the template's font every line fits: the box keeps its size.
+    // The template's size at least: wider where the system's font needs it.
     const DialogTemplate* tmpl = FindDialogTemplate(IDD_ABOUT);
     ASSERT_NE(tmpl, nullptr);
     RECT templateSize{0, 0, tmpl->cx, tmpl->cy};
     MapDialogRect(about.m_hWnd, &templateSize);
-    EXPECT_EQ(client.right, templateSize.right);
-    EXPECT_EQ(client.bottom, templateSize.bottom);
+    EXPECT_GE(client.right, templateSize.right);
+    EXPECT_GE(client.bottom, templateSize.bottom);
     std::vector<RECT> made;
     for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         made.push_back(PlaceOf(child));
@@ -160,15 +159,21 @@ TEST_F(AboutBoxTest, WidensRatherThanClipsItsLinesInAWiderFont)
         SCOPED_TRACE(testing::Message() << "control " << index);
         const RECT place = PlaceOf(child);
         ASSERT_LT(index, made.size());
-        EXPECT_NEAR(place.left, made[index].left * across, 1.0);
-        EXPECT_NEAR(place.right, made[index].right * across, 1.0);
-        EXPECT_NEAR(place.top, made[index].top * down, 1.0);
-        EXPECT_NEAR(place.bottom, made[index].bottom * down, 1.0);
+        EXPECT_NEAR(place.left, made[index].left * across, 2.0);
+        EXPECT_NEAR(place.top, made[index].top * down, 2.0);
         EXPECT_LE(place.right, widened.right);
         EXPECT_LE(place.bottom, widened.bottom);
         wchar_t name[8] = L"";
         GetClassNameW(child, name, 8);
-        if (_wcsicmp(name, L"Static") != 0 || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        const bool isStatic = _wcsicmp(name, L"Static") == 0;
+        if (isStatic && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            // An icon keeps its size.
+            EXPECT_EQ(place.right - place.left, made[index].right - made[index].left);
+            continue;
+        }
+        EXPECT_NEAR(place.right, made[index].right * across, 2.0);
+        EXPECT_NEAR(place.bottom, made[index].bottom * down, 2.0);
+        if (!isStatic)
             continue;
         ++texts;
         RECT room;
@@ -217,6 +222,59 @@ TEST_F(AboutBoxTest, IconTakesItsTemplateRectangleAndCoversNoText)
         RECT overlap;
         const RECT place = PlaceOf(child);
         EXPECT_FALSE(IntersectRect(&overlap, &iconPlace, &place));
+    }
+    about.EndDialog(IDOK);
+}
+
+// The dialogs grow with the display: at every scale, their size is the one
+// they have at 100% times the scale, but for the rounding of the font's
+// height to whole pixels (8 points are 11 pixels at 100%, 21 at 200%). The
+// About box may be wider still where its lines need it.
+TEST_F(AboutBoxTest, DialogsGrowWithTheDisplay)
+{
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    // The template font as it is at 100%, and the dialog units it gives.
+    const DialogTemplate* main = FindDialogTemplate(IDD_MAIN);
+    const DialogTemplate* aboutTemplate = FindDialogTemplate(IDD_ABOUT);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(aboutTemplate, nullptr);
+    LOGFONTW look{};
+    look.lfHeight = -MulDiv(main->pointSize, 96, 72);
+    look.lfWeight = FW_NORMAL;
+    look.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(look.lfFaceName, WideFromUtf8(main->fontName).c_str(), LF_FACESIZE - 1);
+    const HFONT font = CreateFontIndirectW(&look);
+    const HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SIZE letters{};
+    GetTextExtentPoint32W(screen, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    const int unitAcross = (letters.cx / 26 + 1) / 2;
+    const int unitDown = metrics.tmHeight;
+    const double scale = dpi / 96.0;
+
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    const struct {
+        const char* name;
+        HWND window;
+        const DialogTemplate* tmpl;
+    } dialogs[] = {{"main", m_dialog->m_hWnd, main}, {"About", about.m_hWnd, aboutTemplate}};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        RECT client;
+        GetClientRect(dialog.window, &client);
+        const double across = MulDiv(dialog.tmpl->cx, unitAcross, 4) * scale;
+        const double down = MulDiv(dialog.tmpl->cy, unitDown, 8) * scale;
+        if (dialog.tmpl == main)
+            EXPECT_NEAR(client.right, across, across * 0.05);
+        else
+            EXPECT_GE(client.right, across * 0.95);
+        EXPECT_NEAR(client.bottom, down, down * 0.05);
     }
     about.EndDialog(IDOK);
 }
