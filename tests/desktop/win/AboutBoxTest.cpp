@@ -132,8 +132,19 @@ TEST_F(AboutBoxTest, WidensRatherThanClipsItsLinesInAWiderFont)
     EXPECT_GE(client.right, templateSize.right);
     EXPECT_GE(client.bottom, templateSize.bottom);
     std::vector<RECT> made;
-    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         made.push_back(PlaceOf(child));
+        // In the font the system gave, every line shows whole already.
+        RECT room;
+        GetClientRect(child, &room);
+        if (GetWindowTextLengthW(child) > 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
+            wchar_t name[8] = L"";
+            GetClassNameW(child, name, 8);
+            if (_wcsicmp(name, L"Static") == 0) {
+                EXPECT_LE(TextRoomOf(child).cy, room.bottom) << "a line is cut off: " << made.size();
+            }
+        }
+    }
 
     LOGFONTW look{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(about.m_hWnd, WM_GETFONT, 0, 0)), sizeof look, &look);
