@@ -3,6 +3,11 @@
 #include "desktop/win/FailureGuard.h"
 #include "desktop/win/WinApp.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
 namespace {
 
 CDialog* g_running = nullptr;
@@ -34,6 +39,100 @@ bool ReturnsItsResult(UINT message)
     }
 }
 
+bool IsStatic(HWND control)
+{
+    wchar_t name[8] = L"";
+    return GetClassNameW(control, name, 8) && _wcsicmp(name, L"Static") == 0;
+}
+
+bool IsIcon(HWND control)
+{
+    return IsStatic(control) && (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+}
+
+// Whether a control is a static text that shows its text whole: not an
+// image, not one cut with an ellipsis on purpose, not empty.
+bool IsWholeText(HWND control)
+{
+    if (!IsStatic(control))
+        return false;
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const LONG type = style & SS_TYPEMASK;
+    if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP)
+        return false;
+    if (style & SS_ELLIPSISMASK)
+        return false;
+    return GetWindowTextLengthW(control) > 0;
+}
+
+// The room a static text takes in its own font, laid out as the control
+// lays it out when it is width pixels wide.
+SIZE TextRoom(HWND control, LONG width)
+{
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    UINT format = DT_CALCRECT | DT_EXPANDTABS;
+    if ((style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP)
+        format |= DT_WORDBREAK;
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    const HDC dc = GetDC(control);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    RECT room{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, format);
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return SIZE{room.right - room.left, room.bottom - room.top};
+}
+
+// The size a static text needs: the narrowest width from its own on at
+// which its lines fit its height (the width of its longest line when none
+// does), and the height of its lines at that width.
+SIZE NeededRoom(HWND control, SIZE client)
+{
+    const SIZE now = TextRoom(control, client.cx);
+    if (now.cx <= client.cx && now.cy <= client.cy)
+        return client;
+    const SIZE whole = TextRoom(control, SHRT_MAX);
+    if (whole.cy > client.cy) // short of height even on its longest lines
+        return SIZE{std::max(client.cx, std::max(now.cx, whole.cx)), whole.cy};
+    LONG fits = std::max(whole.cx, client.cx);
+    LONG tooNarrow = client.cx;
+    while (fits - tooNarrow > 1) {
+        const LONG middle = tooNarrow + (fits - tooNarrow) / 2;
+        const SIZE room = TextRoom(control, middle);
+        if (room.cx <= middle && room.cy <= client.cy)
+            fits = middle;
+        else
+            tooNarrow = middle;
+    }
+    return SIZE{fits, TextRoom(control, fits).cy};
+}
+
+// The dialog being made, for the hook that sees its controls made.
+std::vector<std::pair<HWND, SIZE>>* g_iconRooms = nullptr;
+
+// An icon control sizes itself to the system's icon size as it is made,
+// whatever the display's scale: the size its template gave is kept here.
+LRESULT CALLBACK SeeControlsMade(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && g_iconRooms) {
+        const CREATESTRUCTW* made = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+        if ((made->style & WS_CHILD) && IsIcon(reinterpret_cast<HWND>(wParam)))
+            g_iconRooms->emplace_back(reinterpret_cast<HWND>(wParam), SIZE{made->cx, made->cy});
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LONG Scaled(LONG value, double factor)
+{
+    return static_cast<LONG>(std::lround(value * factor));
+}
+
 } // namespace
 
 CDialog::CDialog(int templateId, HWND parent)
@@ -46,6 +145,36 @@ CDialog::~CDialog()
 {
     if (m_hWnd)
         DestroyWindow(m_hWnd);
+    FreeIcons();
+}
+
+void CDialog::SizeIcons()
+{
+    // The icon at the size its rectangle has at the display's scale (its
+    // longer side, which at 100% is the system's 32 pixels), from the image
+    // of the resource nearest that size, rather than the system's icon size,
+    // which grows faster than the dialog font at some scales.
+    for (const auto& [control, room] : m_iconRooms) {
+        if (!IsWindow(control))
+            continue;
+        const int size = std::max(room.cx, room.cy);
+        const auto shown = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
+        if (!shown || size <= 0)
+            continue;
+        const auto sized = static_cast<HICON>(CopyImage(shown, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
+        if (!sized)
+            continue;
+        m_icons.push_back(sized);
+        SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(sized), 0);
+    }
+    m_iconRooms.clear();
+}
+
+void CDialog::FreeIcons()
+{
+    for (const HICON icon : m_icons)
+        DestroyIcon(icon);
+    m_icons.clear();
 }
 
 CDialog* CDialog::RunningDialog()
@@ -57,8 +186,16 @@ bool CDialog::Create(HWND owner)
 {
     CWinApp* app = AfxGetApp();
     const HINSTANCE instance = app ? app->m_hInstance : GetModuleHandleW(nullptr);
+    m_iconRooms.clear();
+    m_made.clear();
+    std::vector<std::pair<HWND, SIZE>>* const outerRooms = g_iconRooms;
+    g_iconRooms = &m_iconRooms;
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, SeeControlsMade, nullptr, GetCurrentThreadId());
     CreateDialogParamW(instance, MAKEINTRESOURCEW(m_templateId), owner, DialogProc,
                        reinterpret_cast<LPARAM>(this));
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    g_iconRooms = outerRooms;
     return m_hWnd != nullptr;
 }
 
@@ -146,6 +283,71 @@ bool CDialog::PreTranslateMessage(const MSG& message)
     return true;
 }
 
+void CDialog::FitToTexts()
+{
+    if (m_made.empty()) {
+        RECT client;
+        GetClientRect(m_hWnd, &client);
+        m_madeClient = SIZE{client.right, client.bottom};
+        for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT placed;
+            GetWindowRect(child, &placed);
+            MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+            m_made.emplace_back(child, placed);
+        }
+    }
+
+    // A text that is short of room asks for the factor that gives its
+    // rectangle the room it needs, with a pixel to spare for the rounding of
+    // its edges. A larger factor can round another control's edges the other
+    // way; a second look settles that.
+    double across = 1.0;
+    double down = 1.0;
+    for (int pass = 0; pass < 3; ++pass) {
+        double fittingAcross = across;
+        double fittingDown = down;
+        for (const auto& [control, made] : m_made) {
+            if (!IsWholeText(control) || made.right <= made.left || made.bottom <= made.top)
+                continue;
+            RECT client;
+            GetClientRect(control, &client);
+            const SIZE needed = NeededRoom(control, SIZE{client.right, client.bottom});
+            // A border, if any, keeps its width at every factor.
+            RECT now;
+            GetWindowRect(control, &now);
+            const LONG frameAcross = (now.right - now.left) - client.right;
+            const LONG frameDown = (now.bottom - now.top) - client.bottom;
+            if (needed.cx > client.right)
+                fittingAcross =
+                    std::max(fittingAcross, (needed.cx + 1.0 + frameAcross) / double(made.right - made.left));
+            if (needed.cy > client.bottom)
+                fittingDown =
+                    std::max(fittingDown, (needed.cy + 1.0 + frameDown) / double(made.bottom - made.top));
+        }
+        if (fittingAcross == across && fittingDown == down)
+            break;
+        across = fittingAcross;
+        down = fittingDown;
+        for (const auto& [control, made] : m_made) {
+            const LONG left = Scaled(made.left, across);
+            const LONG top = Scaled(made.top, down);
+            // An icon keeps the size the display's scale gives it.
+            const bool icon = IsIcon(control);
+            SetWindowPos(control, nullptr, left, top, Scaled(made.right, across) - left,
+                         Scaled(made.bottom, down) - top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | (icon ? SWP_NOSIZE : 0));
+        }
+        RECT window;
+        GetWindowRect(m_hWnd, &window);
+        RECT client;
+        GetClientRect(m_hWnd, &client);
+        SetWindowPos(m_hWnd, nullptr, 0, 0,
+                     window.right - window.left - client.right + Scaled(m_madeClient.cx, across),
+                     window.bottom - window.top - client.bottom + Scaled(m_madeClient.cy, down),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void CDialog::CentreWindow()
 {
     RECT window;
@@ -222,6 +424,8 @@ INT_PTR CDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: {
+        SizeIcons();
+        FitToTexts();
         const BOOL focus = OnInitDialog();
         // The templates stand at (0, 0) and ask for no placement: centred.
         CentreWindow();
@@ -261,6 +465,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
         SetWindowLongPtrW(window, DWLP_USER, 0);
         dialog->m_hWnd = nullptr;
         dialog->m_running = false;
+        dialog->FreeIcons();
         // The main window is none once its window is gone.
         if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == dialog)
             app->m_pMainWnd = nullptr;

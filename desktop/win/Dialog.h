@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 // A dialog made from a numbered template of the program's resources. It runs
 // modally in a message loop of its own, as the dialog framework's dialogs do,
 // so that F1 (without Shift, Ctrl or Alt) becomes the application's Help
@@ -30,6 +33,14 @@ public:
     // Ends the modal run with result; destroys a window that Create made
     // without a modal run.
     void EndDialog(INT_PTR result);
+
+    // Widens the dialog, never clips: when a static text does not fit its
+    // rectangle in the font the window was given (another font than the
+    // template's, where the system lacks that one), every control and the
+    // dialog grow by one factor across, and down where the text needs more
+    // lines than its rectangle holds, so that the layout keeps its
+    // proportions. Done once the window is made; again after a font change.
+    void FitToTexts();
 
     int GetTemplateId() const { return m_templateId; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
@@ -63,4 +74,14 @@ private:
     bool m_running = false;
     INT_PTR m_result = -1;
     CDialog* m_outer = nullptr; // the dialog running modally when this one began
+    // The icons drawn at their template rectangle's size, and the sizes
+    // those rectangles had when the controls were made.
+    std::vector<std::pair<HWND, SIZE>> m_iconRooms;
+    std::vector<HICON> m_icons;
+    void SizeIcons();
+    void FreeIcons();
+    // The controls' rectangles in the dialog's client area, and its client
+    // size, as the template made them: FitToTexts scales from these.
+    std::vector<std::pair<HWND, RECT>> m_made;
+    SIZE m_madeClient{};
 };

@@ -5,6 +5,9 @@
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/Text.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +38,34 @@ std::vector<std::wstring> TemplateTexts()
     for (const TemplateControl& control : tmpl->controls.subspan(1))
         texts.push_back(WideFromUtf8(control.text));
     return texts;
+}
+
+// A window's rectangle in its parent's client area.
+RECT PlaceOf(HWND child)
+{
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// The room a static text control takes, laid out at its own width in its
+// own font, as the control draws it.
+SIZE TextRoomOf(HWND control)
+{
+    RECT client;
+    GetClientRect(control, &client);
+    const std::wstring text = TextOf(control);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT room{0, 0, client.right, 0};
+    UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS;
+    if (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, format);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return SIZE{room.right, room.bottom};
 }
 
 } // namespace
@@ -83,4 +114,178 @@ TEST_F(AboutBoxTest, ShowsItsTextsWithOkFocusedAndEveryWayClosesIt)
         EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd)) << "the main dialog takes input again";
         EXPECT_EQ(GetActiveWindow(), m_dialog->m_hWnd);
     }
+}
+
+// Where the system gives a wider font than the template's, every line of the About box still shows whole: the
+// box widens, its controls keeping their places in proportion.
+TEST_F(AboutBoxTest, WidensRatherThanClipsItsLinesInAWiderFont)
+{
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    RECT client;
+    GetClientRect(about.m_hWnd, &client);
+    // The template's size at least: wider where the system's font needs it.
+    const DialogTemplate* tmpl = FindDialogTemplate(IDD_ABOUT);
+    ASSERT_NE(tmpl, nullptr);
+    RECT templateSize{0, 0, tmpl->cx, tmpl->cy};
+    MapDialogRect(about.m_hWnd, &templateSize);
+    EXPECT_GE(client.right, templateSize.right);
+    EXPECT_GE(client.bottom, templateSize.bottom);
+    std::vector<RECT> made;
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        made.push_back(PlaceOf(child));
+        // In the font the system gave, every line shows whole already.
+        RECT room;
+        GetClientRect(child, &room);
+        if (GetWindowTextLengthW(child) > 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
+            wchar_t name[8] = L"";
+            GetClassNameW(child, name, 8);
+            if (_wcsicmp(name, L"Static") == 0) {
+                EXPECT_LE(TextRoomOf(child).cy, room.bottom) << "a line is cut off: " << made.size();
+            }
+        }
+    }
+
+    LOGFONTW look{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(about.m_hWnd, WM_GETFONT, 0, 0)), sizeof look, &look);
+    look.lfHeight = look.lfHeight * 3 / 2;
+    look.lfWidth = 0;
+    std::wcsncpy(look.lfFaceName, L"Tahoma", LF_FACESIZE - 1);
+    const HFONT wider = CreateFontIndirectW(&look);
+    ASSERT_NE(wider, nullptr);
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(wider), FALSE);
+    about.FitToTexts();
+
+    RECT widened;
+    GetClientRect(about.m_hWnd, &widened);
+    EXPECT_GT(widened.right, client.right);
+    const double across = double(widened.right) / client.right;
+    const double down = double(widened.bottom) / client.bottom;
+    std::size_t index = 0;
+    int texts = 0;
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT), ++index) {
+        const std::wstring text = TextOf(child);
+        SCOPED_TRACE(testing::Message() << "control " << index);
+        const RECT place = PlaceOf(child);
+        ASSERT_LT(index, made.size());
+        EXPECT_NEAR(place.left, made[index].left * across, 2.0);
+        EXPECT_NEAR(place.top, made[index].top * down, 2.0);
+        EXPECT_LE(place.right, widened.right);
+        EXPECT_LE(place.bottom, widened.bottom);
+        wchar_t name[8] = L"";
+        GetClassNameW(child, name, 8);
+        const bool isStatic = _wcsicmp(name, L"Static") == 0;
+        if (isStatic && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            // An icon keeps its size.
+            EXPECT_EQ(place.right - place.left, made[index].right - made[index].left);
+            continue;
+        }
+        EXPECT_NEAR(place.right, made[index].right * across, 2.0);
+        EXPECT_NEAR(place.bottom, made[index].bottom * down, 2.0);
+        if (!isStatic)
+            continue;
+        ++texts;
+        RECT room;
+        GetClientRect(child, &room);
+        const SIZE needed = TextRoomOf(child);
+        EXPECT_LE(needed.cy, room.bottom) << "a line is cut off";
+        EXPECT_LE(needed.cx, room.right);
+    }
+    EXPECT_EQ(texts, 8);
+
+    about.EndDialog(IDOK);
+    DeleteObject(wider);
+}
+
+// The icon is drawn at the size its template rectangle has at the display's
+// scale (its longer side), and covers none of the texts.
+TEST_F(AboutBoxTest, IconTakesItsTemplateRectangleAndCoversNoText)
+{
+    if (const char* dpi = std::getenv("QUORVEL_TEST_DPI")) {
+        const HDC screen = GetDC(nullptr);
+        EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), std::atoi(dpi)) << "the display's scale";
+        ReleaseDC(nullptr, screen);
+    }
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    const DialogTemplate* tmpl = FindDialogTemplate(IDD_ABOUT);
+    ASSERT_NE(tmpl, nullptr);
+    const TemplateControl& iconControl = tmpl->controls.front();
+    RECT room{0, 0, iconControl.cx, iconControl.cy};
+    MapDialogRect(about.m_hWnd, &room);
+    const HWND icon = GetWindow(about.m_hWnd, GW_CHILD);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)), &info));
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    const LONG size = std::max(room.right, room.bottom);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    EXPECT_EQ(bitmap.bmHeight, size);
+
+    const RECT iconPlace = PlaceOf(icon);
+    EXPECT_EQ(iconPlace.right - iconPlace.left, size);
+    for (HWND child = GetWindow(icon, GW_HWNDNEXT); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        SCOPED_TRACE(testing::Message() << "control " << TextOf(child).size());
+        RECT overlap;
+        const RECT place = PlaceOf(child);
+        EXPECT_FALSE(IntersectRect(&overlap, &iconPlace, &place));
+    }
+    about.EndDialog(IDOK);
+}
+
+// The dialogs grow with the display: at every scale, their size is the one
+// they have at 100% times the scale, but for the rounding of the font's
+// height to whole pixels (8 points are 11 pixels at 100%, 21 at 200%). The
+// About box may be wider still where its lines need it.
+TEST_F(AboutBoxTest, DialogsGrowWithTheDisplay)
+{
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    // The template font as it is at 100%, and the dialog units it gives.
+    const DialogTemplate* main = FindDialogTemplate(IDD_MAIN);
+    const DialogTemplate* aboutTemplate = FindDialogTemplate(IDD_ABOUT);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(aboutTemplate, nullptr);
+    LOGFONTW look{};
+    look.lfHeight = -MulDiv(main->pointSize, 96, 72);
+    look.lfWeight = FW_NORMAL;
+    look.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(look.lfFaceName, WideFromUtf8(main->fontName).c_str(), LF_FACESIZE - 1);
+    const HFONT font = CreateFontIndirectW(&look);
+    const HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SIZE letters{};
+    GetTextExtentPoint32W(screen, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    const int unitAcross = (letters.cx / 26 + 1) / 2;
+    const int unitDown = metrics.tmHeight;
+    const double scale = dpi / 96.0;
+
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    const struct {
+        const char* name;
+        HWND window;
+        const DialogTemplate* tmpl;
+    } dialogs[] = {{"main", m_dialog->m_hWnd, main}, {"About", about.m_hWnd, aboutTemplate}};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        RECT client;
+        GetClientRect(dialog.window, &client);
+        const double across = MulDiv(dialog.tmpl->cx, unitAcross, 4) * scale;
+        const double down = MulDiv(dialog.tmpl->cy, unitDown, 8) * scale;
+        if (dialog.tmpl == main)
+            EXPECT_NEAR(client.right, across, across * 0.05);
+        else
+            EXPECT_GE(client.right, across * 0.95);
+        EXPECT_NEAR(client.bottom, down, down * 0.05);
+    }
+    about.EndDialog(IDOK);
 }
