@@ -132,12 +132,20 @@ FileOperation EncryptOperation()
     return [](const std::string& path, const std::string& key) { EncryptFile(path, key); };
 }
 
-FileOperation DecryptOperation(std::function<void()> reportInvalidKey)
+FileOperation DecryptOperation(std::function<void(const std::string& path)> reportInvalidKey)
 {
     return [report = std::move(reportInvalidKey)](const std::string& path, const std::string& key) {
         if (DecryptFile(path, key) == DecryptResult::invalidKey)
-            report();
+            report(path);
     };
+}
+
+std::string InvalidKeyBoxText(std::string_view path)
+{
+    std::string text(Messages::kInvalidKey);
+    text += '\n';
+    text += path;
+    return text;
 }
 
 bool IsAboutCommand(unsigned id)
@@ -176,7 +184,8 @@ void MainDialogModel::OnEncrypt()
 
 void MainDialogModel::OnDecrypt()
 {
-    RunBatch(DecryptOperation([this] { ShowBoxDuringBatch(Messages::kInvalidKey); }));
+    RunBatch(
+        DecryptOperation([this](const std::string& path) { ShowBoxDuringBatch(InvalidKeyBoxText(path)); }));
 }
 
 void MainDialogModel::HandFiles(std::vector<std::string> paths)

@@ -17,11 +17,17 @@
 // core takes them.
 using FileOperation = std::function<void(const std::string& path, const std::string& key)>;
 
-// The operations behind the two buttons. Decrypt calls reportInvalidKey for a
-// file whose key does not match (the file left alone) and returns when that
-// call has returned, so that the batch goes on with the next file.
+// The operations behind the two buttons. Decrypt calls reportInvalidKey with
+// the path of a file whose key does not match (the file left alone) and
+// returns when that call has returned, so that the batch goes on with the
+// next file.
 FileOperation EncryptOperation();
-FileOperation DecryptOperation(std::function<void()> reportInvalidKey);
+FileOperation DecryptOperation(std::function<void(const std::string& path)> reportInvalidKey);
+
+// The box Decrypt shows for a file whose key does not match: "Invalid key",
+// then the file's full name on its own line. In a batch, a report that does
+// not say which file stayed locked cannot be acted on.
+std::string InvalidKeyBoxText(std::string_view path);
 
 // Whether a window-menu command number means "About": (id & 0xFFF0) ==
 // IDM_ABOUT. The system keeps information of its own in the low four bits.

@@ -35,6 +35,8 @@ QStringList ChooseFilesInDialog(QWidget* owner)
     // platform theme offers the desktop's chooser (GTK, the portal), that one
     // opens; elsewhere Qt's own.
     QFileDialog chooser(owner);
+    // The desktop's chooser leaves its title bar empty unless told.
+    chooser.setWindowTitle(QStringLiteral("Open"));
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     chooser.setFileMode(QFileDialog::ExistingFiles);
     chooser.setDefaultSuffix(QStringLiteral("Media"));

@@ -151,6 +151,7 @@ DesktopPort CFileLockDialog::MakePort()
     DesktopPort port = ApplicationPort();
     port.chooseFiles = [this] {
         const QStringList chosen = m_chooseFiles(this);
+        m_recentFiles.Forget(chosen);
         std::vector<std::string> paths;
         paths.reserve(static_cast<std::size_t>(chosen.size()));
         for (const QString& path : chosen)

@@ -4,6 +4,7 @@
 #include "desktop/qt/BatchCommands.h"
 #include "desktop/qt/BatchProgress.h"
 #include "desktop/qt/Dialog.h"
+#include "desktop/qt/RecentFiles.h"
 
 #include <QIcon>
 
@@ -60,6 +61,9 @@ private:
     bool m_iconRequested = false;
     // A long batch's progress window, made when the batch first asks for it.
     BatchProgress m_progress{this};
+    // Takes the chosen files out of the desktop's recently used list, which
+    // the GTK chooser adds them to, whichever chooser ran.
+    RecentFilesKeeper m_recentFiles;
 
     // The port of the dialog's rules: the chooser, the key field, the boxes,
     // the progress window and the About box of this dialog.

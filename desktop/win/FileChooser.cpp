@@ -79,8 +79,10 @@ std::vector<std::string> ChooseFilesWithBuffer(HWND owner, std::size_t firstCapa
         chooser.lpstrFile = buffer.data();
         chooser.nMaxFile = static_cast<DWORD>(capacity);
         chooser.lpstrDefExt = L"Media";
-        chooser.Flags =
-            OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+        // Kept out of the user's Recent Items: the chosen files leave no
+        // trail in other programs.
+        chooser.Flags = OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER
+            | OFN_ENABLESIZING | OFN_DONTADDTORECENT;
         if (calls.getOpenFileName(&chooser)) {
             std::vector<std::string> paths;
             for (const std::wstring& path : PathsFromSelection(buffer))

@@ -89,17 +89,21 @@ TEST_F(MainDialogModelTest, AWrongKeyIsReportedForEachFileAndTheBatchGoesOn)
 
     // Each report comes after its file is done and before the next begins.
     std::vector<std::string> reports;
-    m_model.RunBatch(DecryptOperation(
-        [&] { reports.push_back(std::to_string(ReadFile(m_front.chosen[1]) == Plain("2.avi"))); }));
-    EXPECT_EQ(reports, (std::vector<std::string>{"0", "1"}));
+    m_model.RunBatch(DecryptOperation([&](const std::string& path) {
+        reports.push_back(path + ' ' + std::to_string(ReadFile(m_front.chosen[1]) == Plain("2.avi")));
+    }));
+    EXPECT_EQ(reports, (std::vector<std::string>{m_front.chosen[0] + " 0", m_front.chosen[2] + " 1"}));
     EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("1.avi"), "Qwertyui"));
     EXPECT_EQ(ReadFile(m_front.chosen[1]), Plain("2.avi"));
     EXPECT_EQ(ReadFile(m_front.chosen[2]), Locked(Plain("3.avi"), "Qwertyui"));
 
-    // Decrypt's own report is the box "Invalid key", one for each file.
+    // Decrypt's own report is the box "Invalid key", one for each file, each
+    // naming its file in full on a line of its own.
     m_front.chosen = {m_front.chosen[0], m_front.chosen[2]};
     m_model.OnDecrypt();
-    EXPECT_EQ(m_front.boxes, (std::vector<std::string>{"Invalid key", "Invalid key"}));
+    EXPECT_EQ(m_front.boxes,
+              (std::vector<std::string>{"Invalid key\n" + m_front.chosen[0],
+                                        "Invalid key\n" + m_front.chosen[1]}));
     EXPECT_EQ(m_front.keyReads, 2);
 }
 
@@ -273,7 +277,7 @@ TEST_F(MainDialogModelTest, HandedFilesKeepTheBatchRules)
     m_model.HandFiles(handed);
     EXPECT_EQ(m_front.handedLine, "4 files: 1.avi, 2.avi, Videos, 4.avi");
     EXPECT_THROW(m_model.OnDecrypt(), CFileException);
-    EXPECT_EQ(m_front.boxes, (std::vector<std::string>{"Invalid key"}));
+    EXPECT_EQ(m_front.boxes, (std::vector<std::string>{"Invalid key\n" + handed[0]}));
     EXPECT_EQ(ReadFile(handed[1]), Plain("2.avi"));
     EXPECT_EQ(ReadFile(handed[3]), Locked(Plain("4.avi"), "Abcdefgh"));
     EXPECT_EQ(m_front.handedLine, "");

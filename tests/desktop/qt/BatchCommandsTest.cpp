@@ -237,6 +237,7 @@ TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
                     // The desktop's chooser where there is one; the offscreen
                     // platform has none, and Qt's own comes.
                     EXPECT_FALSE(chooser->testOption(QFileDialog::DontUseNativeDialog));
+                    EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Open"));
                     EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptOpen);
                     EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
                     EXPECT_EQ(chooser->defaultSuffix(), QStringLiteral("Media"));
@@ -425,8 +426,18 @@ TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
 
     EXPECT_EQ(m_choosers, 1);
     EXPECT_EQ(restoredAtBox, c.restoredAtBox);
+    // One box for each file left locked, in the batch's order, each naming
+    // its file in full on a line of its own.
+    QStringList expectedTexts;
+    for (int i = 0; i < 3; ++i) {
+        if (QString::fromLatin1(c.fileKeys[i]) != kKey)
+            expectedTexts << QStringLiteral("Invalid key\n") + paths[i];
+    }
+    QStringList texts;
+    for (const MessageBoxRequest& box : boxes.Shown())
+        texts << box.text;
+    EXPECT_EQ(texts, expectedTexts);
     for (const MessageBoxRequest& box : boxes.Shown()) {
-        EXPECT_EQ(box.text, QStringLiteral("Invalid key"));
         EXPECT_EQ(box.caption, QCoreApplication::applicationName());
         EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
         EXPECT_EQ(box.owner, m_dialog.get());

@@ -90,17 +90,23 @@ TEST_F(BatchTest, CancelTouchesNothing)
 
 TEST_F(BatchTest, AWrongKeyShowsInvalidKeyForThatFileAndTheBatchGoesOn)
 {
-    const std::vector<std::string> paths = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
+    // The third one's name goes from the core's UTF-8 to the box as typed.
+    const std::string third = "vid\xc3\xa9o \xe4\xb8\xad.avi";
+    const std::vector<std::string> paths = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain(third)};
     EncryptFile(paths[0], "Qwertyui");
     EncryptFile(paths[1], "Abcdefgh");
     EncryptFile(paths[2], "Qwertyui");
     ChooseOnce(paths);
 
+    // One box for each file left locked, each naming it in full on a line of
+    // its own.
     const std::vector<WindowSeen> boxes = ClickAndAnswer(IDC_DECRYPT);
     ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"Invalid key\n" + Widen(paths[0]).value());
+    EXPECT_EQ(boxes[1].text, L"Invalid key\n" + Widen(paths[2]).value());
+    EXPECT_NE(boxes[1].text.find(L"vid\u00e9o \u4e2d.avi"), std::wstring::npos);
     for (const WindowSeen& box : boxes) {
         EXPECT_EQ(box.caption, L"win_tests");
-        EXPECT_EQ(box.text, L"Invalid key");
         EXPECT_EQ(box.icon, WindowSeen::Icon::exclamation);
         EXPECT_EQ(box.owner, m_dialog->m_hWnd);
         EXPECT_FALSE(box.ownerEnabled);
@@ -108,7 +114,7 @@ TEST_F(BatchTest, AWrongKeyShowsInvalidKeyForThatFileAndTheBatchGoesOn)
     }
     EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Qwertyui"));
     EXPECT_EQ(ReadFile(paths[1]), Plain("2.avi"));
-    EXPECT_EQ(ReadFile(paths[2]), Locked(Plain("3.avi"), "Qwertyui"));
+    EXPECT_EQ(ReadFile(paths[2]), Locked(Plain(third), "Qwertyui"));
 }
 
 // A read-only file: the access-denied text naming it, the stop icon; the

@@ -192,7 +192,7 @@ TEST(ChooserSettings, AreThoseOfTheProgramAndASelectionThatDoesNotFitIsAskedForA
         EXPECT_EQ(asked.hwndOwner, owner);
         EXPECT_EQ(asked.Flags,
                   static_cast<DWORD>(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY
-                                     | OFN_EXPLORER | OFN_ENABLESIZING));
+                                     | OFN_EXPLORER | OFN_ENABLESIZING | OFN_DONTADDTORECENT));
         EXPECT_EQ(std::wstring(asked.lpstrFilter, 17), L"Video Files\0*.*\0\0"s) << "one entry";
         EXPECT_EQ(std::wstring(asked.lpstrDefExt), L"Media");
         EXPECT_EQ(g_fake.initialNames[i], L"*.*");

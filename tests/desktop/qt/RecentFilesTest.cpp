@@ -1,0 +1,220 @@
+// The chosen files are taken out of the desktop's recently used list
+// (recently-used.xbel under XDG_DATA_HOME), every other entry kept byte for
+// byte: the cleanup on its own, and after a batch through the chooser's seam,
+// with a chooser that adds the files as the GTK one does, at once and again
+// a quarter of a second later.
+
+#include "desktop/qt/RecentFiles.h"
+
+#include "res/resource.h"
+#include "support/MainDialogFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<xbel version=\"1.0\"\n"
+                         "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+                         "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n"
+                         ">";
+const QByteArray kTail = "\n</xbel>";
+
+// One entry as GLib writes it, for a file URI.
+QByteArray Bookmark(const QByteArray& href)
+{
+    return "\n  <bookmark href=\"" + href
+        + "\" added=\"2026-12-15T21:00:00.000000Z\" modified=\"2026-12-15T21:00:00.000000Z\" "
+          "visited=\"2026-12-15T21:00:00.000000Z\">\n"
+          "    <info>\n"
+          "      <metadata owner=\"http://freedesktop.org\">\n"
+          "        <mime:mime-type type=\"video/mp4\"/>\n"
+          "        <bookmark:applications>\n"
+          "          <bookmark:application name=\"Quorvel\" exec=\"&apos;Quorvel %u&apos;\" "
+          "modified=\"2026-12-15T21:00:00.000000Z\" count=\"1\"/>\n"
+          "        </bookmark:applications>\n"
+          "      </metadata>\n"
+          "    </info>\n"
+          "  </bookmark>";
+}
+
+QByteArray UriOf(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toEncoded();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+class RecentFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString List() const { return m_dir.filePath(QStringLiteral("recently-used.xbel")); }
+
+    QTemporaryDir m_dir;
+    // Unrelated entries: another folder's file, a web page, and a file whose
+    // name only begins like a chosen one's.
+    const QByteArray m_other = Bookmark("file:///home/user/Documents/letter%20one.odt");
+    const QByteArray m_web = Bookmark("https://example.org/clip.mp4");
+    const QByteArray m_prefix = Bookmark("file:///videos/clip.mp4.part");
+};
+
+} // namespace
+
+TEST_F(RecentFilesTest, OnlyTheChosenFilesEntriesGoAndTheRestStaysByteForByte)
+{
+    // A name with a space and non-ASCII letters, escaped in its URI, and an
+    // entry GLib's escaping writes differently from Qt's.
+    const QString spaced = QStringLiteral("/videos/my vid\u00e9o \u4e2d.mp4");
+    const QString plain = QStringLiteral("/videos/clip.mp4");
+    const QString parens = QStringLiteral("/videos/a (1)&b.mkv");
+    const QByteArray list = kHead + m_other + Bookmark(UriOf(spaced)) + m_web
+        + Bookmark("file:///videos/clip.mp4") + m_prefix + Bookmark("file:///videos/a%20%281%29&amp;b.mkv")
+        + kTail;
+    WriteAll(List(), list);
+    ASSERT_EQ(chmod(QFile::encodeName(List()).constData(), 0600), 0);
+
+    EXPECT_TRUE(
+        ForgetRecentFiles(List(), {spaced, plain, parens, QStringLiteral("/videos/never-listed.avi")}));
+    EXPECT_EQ(ReadAll(List()), kHead + m_other + m_web + m_prefix + kTail);
+    EXPECT_EQ(ModeOf(List()), 0600u);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"recently-used.xbel"})
+        << "a temporary file was left behind";
+}
+
+TEST_F(RecentFilesTest, ListsWithNothingToTakeOutOrNotReadableAreLeftAlone)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"none of the files", kHead + m_other + m_web + kTail, true},
+        {"empty list", kHead + kTail, true},
+        {"not well-formed", kHead + m_other + Bookmark("file:///videos/clip.mp4"), false},
+        {"not UTF-8", kHead + Bookmark("file:///videos/clip.mp4") + "\n<!-- \xff -->" + kTail, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(List(), c.bytes);
+        EXPECT_EQ(ForgetRecentFiles(List(), {QStringLiteral("/videos/clip.mp4")}), c.ok);
+        EXPECT_EQ(ReadAll(List()), c.bytes);
+    }
+    // No list at all: nothing to do, and none is made.
+    QFile::remove(List());
+    EXPECT_TRUE(ForgetRecentFiles(List(), {QStringLiteral("/videos/clip.mp4")}));
+    EXPECT_FALSE(QFile::exists(List()));
+}
+
+TEST(RecentlyUsedListPathTest, FollowsXdgDataHome)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/some/data");
+    EXPECT_EQ(RecentlyUsedListPath(), QStringLiteral("/some/data/recently-used.xbel"));
+    for (const char* unusable : {"", "relative/data"}) {
+        qputenv("XDG_DATA_HOME", unusable);
+        EXPECT_EQ(RecentlyUsedListPath(),
+                  QDir::homePath() + QStringLiteral("/.local/share/recently-used.xbel"));
+    }
+    qputenv("XDG_DATA_HOME", saved);
+}
+
+// ---------------------------------------------------------------------------
+// Through the chooser's seam
+
+namespace {
+
+class RecentFilesBatchTest : public MainDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainDialogFixture::SetUp();
+        ASSERT_TRUE(m_data.isValid());
+        ASSERT_TRUE(m_files.isValid());
+        m_savedDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    }
+
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_HOME", m_savedDataHome);
+        MainDialogFixture::TearDown();
+    }
+
+    QString List() const { return m_data.filePath(QStringLiteral("recently-used.xbel")); }
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_files;
+    QByteArray m_savedDataHome;
+};
+
+} // namespace
+
+TEST_F(RecentFilesBatchTest, NoChosenFileIsLeftInTheListAfterABatch)
+{
+    QStringList chosen;
+    for (const QString& name : {QStringLiteral("a.avi"), QStringLiteral("vid\u00e9o b.mp4")}) {
+        chosen << m_files.filePath(name);
+        WriteAll(chosen.back(), QByteArray("0123456789abcdef ") + name.toUtf8());
+    }
+    const QByteArray unrelated = kHead + Bookmark("file:///home/user/Documents/letter.odt")
+        + Bookmark("https://example.org/clip.mp4") + kTail;
+    QByteArray withChosen =
+        kHead + Bookmark("file:///home/user/Documents/letter.odt") + Bookmark("https://example.org/clip.mp4");
+    for (const QString& path : chosen)
+        withChosen += Bookmark(UriOf(path));
+    withChosen += kTail;
+    WriteAll(List(), unrelated);
+
+    // The GTK chooser adds the files as it closes and writes the list again
+    // a quarter of a second later, from the event loop.
+    bool rewritten = false;
+    int choosers = 0;
+    m_dialog->m_chooseFiles = [&](QWidget*) {
+        if (++choosers > 1)
+            return QStringList();
+        WriteAll(List(), withChosen);
+        QTimer::singleShot(250, [&] {
+            WriteAll(List(), withChosen);
+            rewritten = true;
+        });
+        return chosen;
+    };
+    m_dialog->GetDlgItem(IDC_ENCRYPT)->setEnabled(true);
+    qobject_cast<QPushButton*>(m_dialog->GetDlgItem(IDC_ENCRYPT))->click();
+
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(ReadAll(List()), unrelated) << "right after the batch";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rewritten; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(List()) == unrelated; }, 3000))
+        << ReadAll(List()).toStdString();
+}
