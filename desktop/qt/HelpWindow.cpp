@@ -1,0 +1,66 @@
+#include "desktop/qt/HelpWindow.h"
+
+#include "desktop/qt/ProgramIcon.h"
+
+#include <QFontMetrics>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The caption until the page names itself (its <title>).
+const char* const kDefaultTitle = "Tarnwell Help";
+
+} // namespace
+
+CHelpWindow::CHelpWindow()
+    : m_browser(new QTextBrowser(this))
+{
+    setWindowTitle(QString::fromLatin1(kDefaultTitle));
+    setWindowIcon(LoadProgramIcon());
+
+    // Qt opens only the links that leave the page's own files in the
+    // desktop's handler for them; the rest it follows here.
+    m_browser->setOpenExternalLinks(true);
+    m_browser->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+    setFocusProxy(m_browser);
+
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        const QString title = m_browser->documentTitle();
+        setWindowTitle(title.isEmpty() ? QString::fromLatin1(kDefaultTitle) : title);
+    });
+    // Escape, Ctrl+W and the desktop's own keys for closing a window, each
+    // once: a key bound twice would be ambiguous and do nothing.
+    QList<QKeySequence> closeKeys = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!closeKeys.contains(keys))
+            closeKeys << keys;
+    }
+    auto* close = new QShortcut(this);
+    close->setKeys(closeKeys);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+
+    // About 80 characters of the page's text by 36 lines, within the screen.
+    const QFontMetrics metrics(m_browser->font());
+    QSize size(metrics.averageCharWidth() * 84, metrics.lineSpacing() * 36);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableSize() * 9 / 10);
+    resize(size);
+}
+
+void CHelpWindow::ShowPage(const QUrl& url)
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    // The same page at another section is not read again, only scrolled.
+    m_browser->setSource(url);
+    raise();
+    activateWindow();
+}
