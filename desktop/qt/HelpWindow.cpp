@@ -7,10 +7,33 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace {
+
+// Qt's rich text shows a quotation (<q>) without its quotation marks, and
+// the page quotes the labels of the dialogs that way: the marks are put in.
+class CHelpBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::HtmlResource)
+            return resource;
+        QString html = resource.typeId() == QMetaType::QByteArray ? QString::fromUtf8(resource.toByteArray())
+                                                                  : resource.toString();
+        html.replace(QLatin1String("<q>"), QStringLiteral("<q>\u201C"))
+            .replace(QLatin1String("</q>"), QStringLiteral("\u201D</q>"));
+        return html;
+    }
+};
 
 // The caption until the page names itself (its <title>).
 const char* const kDefaultTitle = "Tarnwell Help";
@@ -18,7 +41,7 @@ const char* const kDefaultTitle = "Tarnwell Help";
 } // namespace
 
 CHelpWindow::CHelpWindow()
-    : m_browser(new QTextBrowser(this))
+    : m_browser(new CHelpBrowser(this))
 {
     setWindowTitle(QString::fromLatin1(kDefaultTitle));
     setWindowIcon(LoadProgramIcon());

@@ -106,6 +106,7 @@ struct HelpView {
     QUrl source;
     QString title;
     bool headingInView = false;
+    QString text;
     int scrolled = 0;
 };
 
@@ -128,6 +129,7 @@ HelpView LookAtTheHelpWindow()
     view.visible = window->isVisible();
     view.source = browser->source();
     view.title = window->windowTitle();
+    view.text = browser->toPlainText();
     view.scrolled = browser->verticalScrollBar()->value();
     // The heading with the section's anchor, in the part of the page shown.
     for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
@@ -206,6 +208,8 @@ TEST_F(HelpTopicTest, F1OpensTheHelpWindowAtTheDialogsSection)
         EXPECT_EQ(views[i].source.toLocalFile(), page);
         EXPECT_EQ(views[i].source.fragment(), anchors[i]);
         EXPECT_TRUE(views[i].headingInView);
+        EXPECT_TRUE(views[i].text.contains(QStringLiteral("\u201CTarnwell\u201D")))
+            << "quotations keep their marks";
         EXPECT_GT(views[i].scrolled, 0) << "the section is further down the page";
         EXPECT_EQ(views[i].title, QStringLiteral("Quorvel help"));
         EXPECT_TRUE(ids.contains(anchors[i])) << "the page has no #" << anchors[i].toStdString();
