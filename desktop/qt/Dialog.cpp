@@ -112,6 +112,9 @@ CDialog::CDialog(int templateId, QWidget* parent)
     setFont(QApplication::font());
     m_unit = DialogUnitOf(font());
     setSizeGripEnabled(false);
+    // A running dialog holds up its owner (and the owner's owners), as a
+    // box does, and no other window: the help window stays usable beside it.
+    setWindowModality(Qt::WindowModal);
 }
 
 QWidget* CDialog::GetDlgItem(int id) const

@@ -3,11 +3,11 @@
 #include "desktop/qt/AppNames.h"
 #include "desktop/qt/CoreText.h"
 #include "desktop/qt/Dialog.h"
+#include "desktop/qt/HelpWindow.h"
 #include "desktop/qt/MessageBox.h"
 
 #include "desktop/MainDialog.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -28,6 +28,17 @@ CWinApp::CWinApp(int& argc, char** argv)
     // The boxes take their caption from here. The display name stays unset,
     // so that Qt adds nothing to any window title.
     setApplicationName(m_pszExeName);
+}
+
+// The help window goes before the application object's own end, as a
+// window must.
+CWinApp::~CWinApp() = default;
+
+CHelpWindow& CWinApp::EnsureHelpWindow()
+{
+    if (!m_helpWindow)
+        m_helpWindow = std::make_unique<CHelpWindow>();
+    return *m_helpWindow;
 }
 
 void CWinApp::OnHelp()
@@ -66,7 +77,11 @@ QUrl HelpPageUrl(const QString& page, const QString& anchor)
 bool OpenHelpPage(const QString& page, const QString& anchor)
 {
     const QUrl url = HelpPageUrl(page, anchor);
-    return !url.isEmpty() && QDesktopServices::openUrl(url);
+    CWinApp* app = AfxGetApp();
+    if (url.isEmpty() || !app)
+        return false;
+    app->EnsureHelpWindow().ShowPage(url);
+    return true;
 }
 
 CWinApp* AfxGetApp()

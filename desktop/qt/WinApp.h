@@ -7,10 +7,12 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-// Opens a help page at an anchor with the desktop's handler for it (its web
-// browser, for a URL with an anchor); false when the page is missing or
-// nothing could be started.
+class CHelpWindow;
+
+// Shows a help page at an anchor in the application's help window; false
+// when the page is missing or cannot be read.
 bool OpenHelpPage(const QString& page, const QString& anchor);
 
 // The application object's generic part: derives the names from the
@@ -22,6 +24,7 @@ class CWinApp : public QApplication
     Q_OBJECT
 public:
     CWinApp(int& argc, char** argv);
+    ~CWinApp() override;
 
     // The program's start-up: runs the main window; returns whether a message
     // loop of the application's own should follow.
@@ -32,14 +35,22 @@ public:
     void OnHelp();
 
     // Opens a help page at an anchor (empty: its start); false when nothing
-    // could be opened. By default the desktop's handler for it
-    // (OpenHelpPage); replaceable, for tests.
+    // could be opened. By default the help window (OpenHelpPage);
+    // replaceable, for tests.
     using HelpLauncher = std::function<bool(const QString& page, const QString& anchor)>;
     HelpLauncher m_helpLauncher = OpenHelpPage;
 
     QString m_pszExeName;      // the executable's name: the caption of every box
     QString m_pszHelpFilePath; // the help page, which the program names
     QWidget* m_pMainWnd = nullptr;
+
+    // The one help window, made at the first F1 and kept (hidden when
+    // closed) until the program ends; nullptr before.
+    CHelpWindow* HelpWindow() const { return m_helpWindow.get(); }
+    CHelpWindow& EnsureHelpWindow();
+
+private:
+    std::unique_ptr<CHelpWindow> m_helpWindow;
 };
 
 // The application's part of the desktop port (desktop/DesktopPort.h): its
