@@ -18,7 +18,7 @@ static void InitResources()
 
 // The help page's folder, installed under the data folder beside the
 // program's folder (res/CMakeLists.txt), and so also found in the build tree.
-const char* const kHelpFolder = "/../share/doc/quorvel/help/";
+const char* const kHelpFolder = "/../share/quorvel/help/";
 
 // The desktop entry's name without ".desktop": docks and task bars match the
 // window to the entry by it.
