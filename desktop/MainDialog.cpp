@@ -1,5 +1,6 @@
 #include "desktop/MainDialog.h"
 
+#include "core/FileException.h"
 #include "core/FileExists.h"
 #include "core/FileLock.h"
 #include "core/KeyBlock.h"
@@ -7,8 +8,10 @@
 #include "desktop/DesktopMessages.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/SetForScope.h"
+#include "desktop/ShownName.h"
 #include "res/resource.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -101,9 +104,9 @@ std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_v
         return {};
     constexpr std::string_view kMore = ", ...";
     std::string line = std::to_string(paths.size()) + (paths.size() == 1 ? " file: " : " files: ");
-    line += NameOf(paths.front(), separators);
+    line += ShownName(NameOf(paths.front(), separators));
     for (std::size_t i = 1; i < paths.size(); ++i) {
-        const std::string_view name = NameOf(paths[i], separators);
+        const std::string name = ShownName(NameOf(paths[i], separators));
         // Room for this name, and for the ending should another not fit.
         const std::size_t after = i + 1 < paths.size() ? kMore.size() : 0;
         if (Characters(line) + 2 + Characters(name) + after > kHandedFilesLineLength) {
@@ -122,7 +125,7 @@ std::string HandedFilesList(const std::vector<std::string>& paths)
     for (const std::string& path : paths) {
         if (!list.empty())
             list += '\n';
-        list += path;
+        list += ShownName(path);
     }
     return list;
 }
@@ -179,18 +182,22 @@ std::string MainDialogModel::ReadKey() const
 
 void MainDialogModel::OnEncrypt()
 {
-    RunBatch(EncryptOperation());
+    RunBatch(EncryptOperation(), BatchVerb::lock);
 }
 
 void MainDialogModel::OnDecrypt()
 {
-    RunBatch(
-        DecryptOperation([this](const std::string& path) { ShowBoxDuringBatch(InvalidKeyBoxText(path)); }));
+    RunBatch(DecryptOperation([this](const std::string& path) {
+                 ++m_leftLocked;
+                 ShowBoxDuringBatch(InvalidKeyBoxText(path));
+             }),
+             BatchVerb::unlock);
 }
 
 void MainDialogModel::HandFiles(std::vector<std::string> paths)
 {
     m_handedFiles = std::move(paths);
+    m_doneLine.clear();
     ShowHandedFiles();
 }
 
@@ -198,17 +205,34 @@ void MainDialogModel::ShowHandedFiles()
 {
     if (!m_port.showHandedFiles)
         return;
-    m_port.showHandedFiles(HandedFilesLine(m_handedFiles, m_port.folderSeparators),
-                           HandedFilesList(m_handedFiles));
+    if (m_handedFiles.empty() && !m_doneLine.empty())
+        m_port.showHandedFiles(m_doneLine, {});
+    else
+        m_port.showHandedFiles(HandedFilesLine(m_handedFiles, m_port.folderSeparators),
+                               HandedFilesList(m_handedFiles));
 }
 
-void MainDialogModel::RunBatch(const FileOperation& operation)
+void MainDialogModel::RunBatch(const FileOperation& operation, BatchVerb verb)
 {
+    // What the last batch of handed files did is said until the next command.
+    if (!m_doneLine.empty()) {
+        m_doneLine.clear();
+        ShowHandedFiles();
+    }
     std::vector<std::string> paths;
     std::optional<AtScopeExit> lineGoes;
-    if (!m_handedFiles.empty()) {
+    const bool handed = !m_handedFiles.empty();
+    std::size_t acted = 0;
+    m_leftLocked = 0;
+    if (handed) {
         paths.swap(m_handedFiles);
-        lineGoes.emplace([this] { ShowHandedFiles(); });
+        // Also when a failure ends the batch: the files before it are done.
+        lineGoes.emplace([this, verb, &acted] {
+            if (verb != BatchVerb::none)
+                m_doneLine = DesktopMessages::BatchDoneText(acted - std::min(acted, m_leftLocked),
+                                                            verb == BatchVerb::lock);
+            ShowHandedFiles();
+        });
     } else {
         paths = m_port.chooseFiles();
     }
@@ -222,10 +246,16 @@ void MainDialogModel::RunBatch(const FileOperation& operation)
         if (!progress.GoOn(done) || (m_port.endRequested && m_port.endRequested()))
             return;
         const std::string& path = paths[done];
-        // A file deleted or moved since it was chosen is passed over quietly.
-        if (!FileExists(path))
+        // A file deleted or moved since it was chosen is passed over quietly;
+        // one handed over that names nothing is said, as the command line's
+        // program says it, and the batch goes on.
+        if (!FileExists(path)) {
+            if (handed)
+                ShowBoxDuringBatch(Messages::FormatFileError(CFileException::fileNotFound, ShownName(path)));
             continue;
+        }
         operation(path, key);
+        ++acted;
     }
 }
 

@@ -54,7 +54,7 @@ bool CFileLockApp::InitInstance()
 {
     CFileLockDialog dialog;
     if (!m_filesToOpen.empty())
-        dialog.HandFiles(m_filesToOpen);
+        dialog.HandFilesOpened(m_filesToOpen);
     const SetForScope<QWidget> mainWindow(m_pMainWnd, &dialog);
     dialog.exec();
     return false;
