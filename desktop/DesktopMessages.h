@@ -27,7 +27,8 @@ inline std::string NameNotExactText(std::string_view shown)
 // command: "4 files locked.", "1 file unlocked.", "No file locked.".
 inline std::string BatchDoneText(std::size_t files, bool locked)
 {
-    std::string text = files == 0 ? std::string("No file") : std::to_string(files) + (files == 1 ? " file" : " files");
+    std::string text =
+        files == 0 ? std::string("No file") : std::to_string(files) + (files == 1 ? " file" : " files");
     text += locked ? " locked." : " unlocked.";
     return text;
 }

@@ -119,6 +119,6 @@ private:
 
     ProgressPacing* m_batchPacing = nullptr; // the running batch's, if any
     std::vector<std::string> m_handedFiles;  // the next batch's, if handed
-    std::string m_doneLine;                  // what the last batch of handed files did, until the next command
-    std::size_t m_leftLocked = 0;            // the running batch's files whose key did not match
+    std::string m_doneLine;       // what the last batch of handed files did, until the next command
+    std::size_t m_leftLocked = 0; // the running batch's files whose key did not match
 };

@@ -141,8 +141,8 @@ std::optional<QByteArray> ReadWhole(int fd)
 bool WriteWhole(int fd, const QByteArray& bytes, off_t at = 0)
 {
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t put = pwrite(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done),
-                                   at + done);
+        const ssize_t put =
+            pwrite(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done), at + done);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
