@@ -30,9 +30,9 @@ std::string Plain(const std::string& name)
 
 const char* const kKey = "brisonet"; // the built-in DefaultKey
 
-const std::string kOddName = "clip-\xFF\xFE.mp4";                       // not UTF-8
-const std::string kReadAsText = "clip-\xEF\xBF\xBD\xEF\xBF\xBD.mp4";    // the same read as text: U+FFFD twice
-const QString kShownOdd = QStringLiteral("clip-\\xFF\\xFE.mp4");        // as the dialogs show the first
+const std::string kOddName = "clip-\xFF\xFE.mp4";                    // not UTF-8
+const std::string kReadAsText = "clip-\xEF\xBF\xBD\xEF\xBF\xBD.mp4"; // the same read as text: U+FFFD twice
+const QString kShownOdd = QStringLiteral("clip-\\xFF\\xFE.mp4");     // as the dialogs show the first
 
 // A drop's data as a platform hands it over: the text/uri-list as its
 // source wrote it (QMimeData::setData would read the list into URLs, and
@@ -79,7 +79,10 @@ protected:
         QCoreApplication::sendEvent(m_dialog.get(), &drop);
     }
 
-    QByteArray FolderUri() const { return QUrl::fromLocalFile(QString::fromStdString(m_dir.Path())).toEncoded(); }
+    QByteArray FolderUri() const
+    {
+        return QUrl::fromLocalFile(QString::fromStdString(m_dir.Path())).toEncoded();
+    }
 
     void Click(int id) { qobject_cast<QPushButton*>(m_dialog->GetDlgItem(id))->click(); }
     QLabel* Line() const { return qobject_cast<QLabel*>(m_dialog->GetDlgItem(IDC_HANDED_FILES)); }
@@ -103,7 +106,8 @@ TEST_F(NamesAsBytesTest, ADroppedNameIsTakenAsItsBytes)
 {
     const MessageBoxHook boxes;
     // Percent-encoded, as a file manager writes it, and raw, as some do.
-    for (const QByteArray& uri : {FolderUri() + "/clip-%FF%FE.mp4", FolderUri() + "/" + QByteArray::fromStdString(kOddName)}) {
+    for (const QByteArray& uri :
+         {FolderUri() + "/clip-%FF%FE.mp4", FolderUri() + "/" + QByteArray::fromStdString(kOddName)}) {
         SCOPED_TRACE(uri.toStdString());
         DropUriList("# a comment line\r\n" + uri + "\r\n");
         EXPECT_EQ(Line()->text(), "1 file: " + kShownOdd);
@@ -124,8 +128,10 @@ TEST_F(NamesAsBytesTest, ANameThatCameAsTextAndCouldBeEitherFileIsReportedAndLef
     DropUriList(QUrl::fromLocalFile(lossy).toEncoded() + "\r\n");
     EXPECT_FALSE(Line()->isVisible() && !Line()->text().isEmpty()) << Line()->text().toStdString();
     ASSERT_EQ(Texts(boxes).size(), 1);
-    EXPECT_EQ(Texts(boxes)[0], QString::fromStdString(m_text + " was left alone: its name could not be read "
-                                                              "exactly as it is on disk."));
+    EXPECT_EQ(Texts(boxes)[0],
+              QString::fromStdString(m_text
+                                     + " was left alone: its name could not be read "
+                                       "exactly as it is on disk."));
 
     // Through the chooser the same.
     m_dialog->m_chooseFiles = [&](QWidget*) { return QStringList{lossy}; };
@@ -158,7 +164,8 @@ TEST_F(NamesAsBytesTest, ADroppedOrHandedFileThatNamesNothingIsReported)
     const MessageBoxHook boxes;
     DropUriList(FolderUri() + "/gone-%FF.mp4\r\n" + FolderUri() + "/clip-%FF%FE.mp4\r\n");
     Click(IDC_ENCRYPT);
-    EXPECT_EQ(Texts(boxes), QStringList{QString::fromStdString(m_dir.Path()) + "/gone-\\xFF.mp4 was not found."});
+    EXPECT_EQ(Texts(boxes),
+              QStringList{QString::fromStdString(m_dir.Path()) + "/gone-\\xFF.mp4 was not found."});
     EXPECT_EQ(ReadFile(m_odd), Locked(Plain("odd"), kKey));
     EXPECT_EQ(Line()->text(), "1 file locked.");
 }
@@ -169,8 +176,8 @@ TEST_F(NamesAsBytesTest, ControlCharactersAreShownEscapedAndTheDescriptionIsPlai
 {
     m_dialog->HandFiles({"/v/two\nlines.mp4", "/v/bell\a<b>.mkv"});
     EXPECT_EQ(Line()->text(), "2 files: two\\nlines.mp4, bell\\x07<b>.mkv");
-    EXPECT_EQ(Line()->toolTip(), Qt::convertFromPlainText("/v/two\\nlines.mp4\n/v/bell\\x07<b>.mkv",
-                                                          Qt::WhiteSpaceNoWrap));
+    EXPECT_EQ(Line()->toolTip(),
+              Qt::convertFromPlainText("/v/two\\nlines.mp4\n/v/bell\\x07<b>.mkv", Qt::WhiteSpaceNoWrap));
     EXPECT_EQ(Line()->accessibleDescription(), "/v/two\\nlines.mp4\n/v/bell\\x07<b>.mkv");
 }
 
