@@ -147,7 +147,7 @@ std::string InvalidKeyBoxText(std::string_view path)
 {
     std::string text(Messages::kInvalidKey);
     text += '\n';
-    text += path;
+    text += ShownName(path);
     return text;
 }
 

@@ -25,7 +25,7 @@ FileOperation EncryptOperation();
 FileOperation DecryptOperation(std::function<void(const std::string& path)> reportInvalidKey);
 
 // The box Decrypt shows for a file whose key does not match: "Invalid key",
-// then the file's full name on its own line. In a batch, a report that does
+// then the file's full name on its own line (as ShownName shows it). In a batch, a report that does
 // not say which file stayed locked cannot be acted on.
 std::string InvalidKeyBoxText(std::string_view path);
 

@@ -80,15 +80,3 @@ std::string ShownName(std::string_view bytes)
     }
     return shown;
 }
-
-bool IsValidUtf8(std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        char32_t code = 0;
-        const std::size_t length = SequenceAt(bytes, code);
-        if (length == 0)
-            return false;
-        bytes.remove_prefix(length);
-    }
-    return true;
-}

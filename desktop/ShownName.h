@@ -11,7 +11,3 @@
 // ("clip-\xFF\xFE.mp4"). The result is valid UTF-8 without control
 // characters; a name that needs none of this comes back unchanged.
 std::string ShownName(std::string_view bytes);
-
-// Whether bytes are valid UTF-8 (no overlong form, no surrogate, nothing
-// above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
