@@ -220,9 +220,9 @@ void MainDialogModel::RunBatch(const FileOperation& operation, BatchVerb verb)
         ShowHandedFiles();
     }
     std::vector<std::string> paths;
-    std::optional<AtScopeExit> lineGoes;
     const bool handed = !m_handedFiles.empty();
-    std::size_t acted = 0;
+    std::size_t acted = 0; // before lineGoes, which reads it at its end
+    std::optional<AtScopeExit> lineGoes;
     m_leftLocked = 0;
     if (handed) {
         paths.swap(m_handedFiles);
