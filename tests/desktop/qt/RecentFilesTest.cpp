@@ -339,3 +339,25 @@ TEST_F(RecentFilesBatchTest, NoChosenFileIsLeftInTheListAfterABatch)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(List()) == unrelated; }, 3000))
         << ReadAll(List()).toStdString();
 }
+
+// A file manager that opens files with the program adds them to the list
+// under its own name (Thunar does), a moment after it started the program:
+// the files the program was opened with go as the chosen ones do.
+TEST_F(RecentFilesBatchTest, TheFilesTheProgramWasOpenedWithGoWhateverProgramAddedThem)
+{
+    const QString opened = m_files.filePath(QStringLiteral("film.mkv"));
+    WriteAll(opened, "0123456789abcdef film");
+    const QByteArray unrelated = kHead + Bookmark("file:///home/user/Documents/letter.odt") + kTail;
+    const QByteArray byThunar = Bookmark(UriOf(opened)).replace("name=\"Quorvel\"", "name=\"Thunar\"");
+    WriteAll(List(), unrelated);
+
+    m_dialog->HandFilesOpened({QFile::encodeName(opened).toStdString()});
+    bool added = false;
+    QTimer::singleShot(250, [&] {
+        WriteAll(List(), kHead + Bookmark("file:///home/user/Documents/letter.odt") + byThunar + kTail);
+        added = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return added; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(List()) == unrelated; }, 3000))
+        << ReadAll(List()).toStdString();
+}
