@@ -346,6 +346,44 @@ void CDialog::FitToTexts()
                      window.bottom - window.top - client.bottom + Scaled(m_madeClient.cy, down),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    KeepRightMargin();
+}
+
+void CDialog::KeepRightMargin()
+{
+    // The left margin: the leftmost control's distance from the edge. A
+    // text whose rectangle reaches the right edge may draw its line right
+    // up to it; the dialog widens until every line ends that far from it.
+    LONG margin = LONG_MAX;
+    LONG textsEnd = 0;
+    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT placed;
+        GetWindowRect(child, &placed);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
+        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        margin = std::min(margin, placed.left);
+        if (!IsWholeText(child))
+            continue;
+        RECT inside;
+        GetClientRect(child, &inside);
+        const LONG style = GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK;
+        const LONG line = TextRoom(child, inside.right).cx;
+        // Where the longest line ends: a centred or right-aligned text
+        // ends where its rectangle does.
+        const LONG end = style == SS_LEFT || style == SS_LEFTNOWORDWRAP
+            ? placed.left + std::min(line, inside.right)
+            : placed.right;
+        textsEnd = std::max(textsEnd, end);
+    }
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    if (margin == LONG_MAX || margin <= 0 || textsEnd + margin <= client.right)
+        return;
+    RECT window;
+    GetWindowRect(m_hWnd, &window);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left + (textsEnd + margin - client.right),
+                 window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDialog::CentreWindow()

@@ -41,6 +41,11 @@ public:
     // lines than its rectangle holds, so that the layout keeps its
     // proportions. Done once the window is made; again after a font change.
     void FitToTexts();
+    // The right margin as wide as the left one: where a line of a static
+    // text ends closer to the right edge than the leftmost control stands
+    // from the left edge, the dialog widens (its controls stay). Part of
+    // FitToTexts.
+    void KeepRightMargin();
 
     int GetTemplateId() const { return m_templateId; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }

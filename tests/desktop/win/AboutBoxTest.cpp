@@ -1,6 +1,7 @@
 // The About box, run modally over the main dialog as the program runs it.
 #include "WinFixture.h"
 
+#include "core/win/Utf16.h"
 #include "desktop/DialogTemplate.h"
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/Text.h"
@@ -10,6 +11,8 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,6 +200,69 @@ TEST_F(AboutBoxTest, WidensRatherThanClipsItsLinesInAWiderFont)
 
     about.EndDialog(IDOK);
     DeleteObject(wider);
+}
+
+namespace {
+
+// Where a window's lines of static text end at the latest, and its left
+// margin: the leftmost control's distance from its left edge.
+std::pair<LONG, LONG> TextsEndAndMargin(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    LONG margin = client.right;
+    LONG end = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        margin = std::min(margin, PlaceOf(child).left);
+        wchar_t name[8] = L"";
+        GetClassNameW(child, name, 8);
+        if (_wcsicmp(name, L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+            end = std::max(end, PlaceOf(child).left + TextRoomOf(child).cx);
+    }
+    return {end, margin};
+}
+
+} // namespace
+
+// The right margin matches the left one: no line of the box ends closer to
+// the right edge than its leftmost control stands from the left edge, in the
+// font the system gives (at every scale: the same test runs at 192 DPI),
+// and where the line whose rectangle reaches the right edge, as the
+// template's longest does, fits its rectangle with less room to spare than
+// the margin (as in Windows' own dialog font).
+TEST_F(AboutBoxTest, EveryLineEndsAsFarFromTheRightEdgeAsTheLeftMarginIs)
+{
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    RECT client;
+    GetClientRect(about.m_hWnd, &client);
+    auto [end, margin] = TextsEndAndMargin(about.m_hWnd);
+    ASSERT_GT(margin, 0);
+    EXPECT_GE(client.right - end, margin) << "the longest line ends at " << end << " px of " << client.right;
+
+    // The line that reaches the right edge, with a text that just fits it.
+    HWND edgeLine = nullptr;
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (PlaceOf(child).right >= client.right - 1 && GetWindowTextLengthW(child) > 0)
+            edgeLine = child;
+    ASSERT_NE(edgeLine, nullptr);
+    RECT room;
+    GetClientRect(edgeLine, &room);
+    std::wstring text = L"I";
+    for (;;) {
+        SetWindowTextW(edgeLine, (text + L"l").c_str());
+        if (TextRoomOf(edgeLine).cx >= room.right || TextRoomOf(edgeLine).cy > room.bottom)
+            break;
+        text += L"l";
+    }
+    SetWindowTextW(edgeLine, text.c_str());
+    ASSERT_GT(TextRoomOf(edgeLine).cx, room.right - margin) << "a line ending within the margin";
+    about.FitToTexts();
+    GetClientRect(about.m_hWnd, &client);
+    std::tie(end, margin) = TextsEndAndMargin(about.m_hWnd);
+    EXPECT_GE(client.right - end, margin) << "the longest line ends at " << end << " px of " << client.right;
+    EXPECT_LE(client.right - end, margin + 1) << "no wider than the margin needs";
+    about.EndDialog(IDOK);
 }
 
 // The icon is drawn at the size its template rectangle has at the display's
