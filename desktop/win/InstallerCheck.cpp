@@ -1,11 +1,12 @@
 // The installer's own check, a custom action of Quorvel-<version>-win64.msi
 // (res/Quorvel.wxs) in the DLL QuorvelInstallerCheck.dll: before anything is
-// installed, replaced or removed, it looks for a running Quorvel.exe of the
-// folder being installed into. Windows cannot replace a program that runs:
-// Windows Installer would put the new file aside for the next start of
-// Windows and leave the old program running until then. Instead the user is
-// told, and asked to close it and retry; cancelled, or without a window to
-// ask in (msiexec /qn), the installation ends before it changed anything.
+// installed, replaced or removed, it looks for a running Quorvel.exe or
+// quorvel-cli.exe of the folder being installed into. Windows cannot
+// replace a program that runs: Windows Installer would put the new file
+// aside for the next start of Windows and leave the old program running
+// until then. Instead the user is told, and asked to close it and retry;
+// cancelled, or without a window to ask in (msiexec /qn), the installation
+// ends before it changed anything.
 #include <windows.h>
 
 #include <msi.h>
@@ -64,9 +65,10 @@ bool SamePath(const std::wstring& a, const std::wstring& b)
         == CSTR_EQUAL;
 }
 
-// Whether program runs in a process of this session or another.
+// Whether program (a full path) runs in a process the user may look at.
 bool Runs(const std::wstring& program)
 {
+    const std::wstring name = program.substr(program.find_last_of(L'\\') + 1);
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return false;
@@ -76,7 +78,7 @@ bool Runs(const std::wstring& program)
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
          more = Process32NextW(snapshot, &entry)) {
-        if (CompareStringOrdinal(entry.szExeFile, -1, L"Quorvel.exe", -1, TRUE) != CSTR_EQUAL)
+        if (CompareStringOrdinal(entry.szExeFile, -1, name.c_str(), -1, TRUE) != CSTR_EQUAL)
             continue;
         const std::wstring running = ProgramOf(entry.th32ProcessID);
         found = !running.empty() && SamePath(LongPath(running), wanted);
@@ -110,16 +112,18 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckQuorvelNotRunning(MSIHANDLE
         return ERROR_SUCCESS;
     if (folder.back() != L'\\')
         folder += L'\\';
-    const std::wstring program = folder + L"Quorvel.exe";
-    while (Runs(program)) {
-        const int answer = Ask(install,
-                               L"Tarnwell is running (" + program
-                                   + L"). Close it, then choose Retry; nothing has been changed yet.",
-                               MB_RETRYCANCEL);
-        if (answer == IDRETRY)
-            continue;
-        // Cancel, or no one to ask: the installation ends untouched.
-        return answer == IDCANCEL ? ERROR_INSTALL_USEREXIT : ERROR_INSTALL_FAILURE;
+    for (const wchar_t* name : {L"Quorvel.exe", L"quorvel-cli.exe"}) {
+        const std::wstring program = folder + name;
+        while (Runs(program)) {
+            const int answer = Ask(install,
+                                   L"Tarnwell is running (" + program
+                                       + L"). Close it, then choose Retry; nothing has been changed yet.",
+                                   MB_RETRYCANCEL);
+            if (answer == IDRETRY)
+                continue;
+            // Cancel, or no one to ask: the installation ends untouched.
+            return answer == IDCANCEL ? ERROR_INSTALL_USEREXIT : ERROR_INSTALL_FAILURE;
+        }
     }
     return ERROR_SUCCESS;
 }
