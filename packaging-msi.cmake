@@ -23,7 +23,8 @@ math(EXPR msi_build "${PROJECT_VERSION_PATCH} * 1000 + ${tweak}")
 set(QUORVEL_MSI_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${msi_build})
 # An installer replaces every install of an older version and of its own
 # (another build of the same version): every version below the next build.
-# (wixl does not write IncludeMaximum, so the bound is the next one, left out.)
+# (wixl 0.101 writes IncludeMaximum="yes" as the bit of an inclusive minimum,
+# 256, never as 512, so the bound is the next build, left out.)
 math(EXPR msi_next_build "${msi_build} + 1")
 set(QUORVEL_MSI_UPGRADE_BELOW ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${msi_next_build})
 
