@@ -5,6 +5,7 @@
 #include "core/FileLock.h"
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
+#include "desktop/AppNames.h"
 #include "desktop/DesktopMessages.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/SetForScope.h"
@@ -89,10 +90,11 @@ std::size_t Characters(std::string_view text)
 std::string_view NameOf(std::string_view path, std::string_view separators)
 {
     std::string_view trimmed = path;
-    if (trimmed.size() > 1 && separators.find(trimmed.back()) != std::string_view::npos)
+    // A folder's separator at its end ("C:" keeps its ":").
+    if (trimmed.size() > 1 && trimmed.back() != ':'
+        && separators.find(trimmed.back()) != std::string_view::npos)
         trimmed.remove_suffix(1);
-    const std::size_t last = trimmed.find_last_of(separators);
-    const std::string_view name = last == std::string_view::npos ? trimmed : trimmed.substr(last + 1);
+    const std::string_view name = trimmed.substr(NameStart(trimmed, separators));
     return name.empty() ? path : name;
 }
 

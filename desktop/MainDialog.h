@@ -46,8 +46,9 @@ void OnHelp(const DesktopPort& port, std::string_view page, int activeTemplateId
 // in the template, 176 dialog units, in average characters of 4 units), the
 // first always, and ends in ", ..." when some are left out; a front cuts
 // what still does not fit its pixels. A file's name is what follows
-// the last folder separator of its path (one at its end aside); a folder or
-// a device is named like any file.
+// the last folder separator of its path (one at its end aside; on Windows a
+// ":" only as a drive's, NameStart in desktop/AppNames.h, so that a stream
+// keeps its file's name); a folder or a device is named like any file.
 inline constexpr std::size_t kHandedFilesLineLength = 44;
 std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_view separators);
 // The line's tooltip: every path in full (as ShownName shows it), one a line.

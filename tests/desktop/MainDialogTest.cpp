@@ -223,6 +223,15 @@ TEST(HandedFilesLine, NamesTheFilesAsFarAsTheLineHasRoom)
         {{"C:\\Users\\Ann\\clip.mp4", "C:\\Users\\Ann\\Videos", "C:\\", "\\\\server\\share\\film.mkv"},
          kWindowsFolderSeparators,
          "4 files: clip.mp4, Videos, C:\\, film.mkv"},
+        // On Windows a ":" ends a folder only as a drive's: one that names a
+        // file's stream is a part of its name.
+        {{"C:\\v\\ads.bin:stream"}, kWindowsFolderSeparators, "1 file: ads.bin:stream"},
+        {{"\\\\?\\C:\\v\\clip.mp4:Zone.Identifier:$DATA"},
+         kWindowsFolderSeparators,
+         "1 file: clip.mp4:Zone.Identifier:$DATA"},
+        {{"D:film.mkv", "D:", "ads.bin:s", "1:x", "\\\\?\\C:"},
+         kWindowsFolderSeparators,
+         "5 files: film.mkv, D:, ads.bin:s, 1:x, C:"},
         // On Linux "\" is a character of a name.
         {{"/v/a\\b.mp4"}, kPosixFolderSeparators, "1 file: a\\b.mp4"},
     };
