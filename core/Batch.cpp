@@ -97,7 +97,8 @@ public:
     // the caller's, and returns when all are done. task raises nothing.
     void Run(std::size_t count, unsigned helpers, const std::function<void(std::size_t)>& task)
     {
-        const std::size_t threads = std::min<std::size_t>({helpers, m_threads.size(), count > 0 ? count - 1 : 0});
+        const std::size_t threads =
+            std::min<std::size_t>({helpers, m_threads.size(), count > 0 ? count - 1 : 0});
         if (threads == 0) {
             for (std::size_t i = 0; i < count; ++i)
                 task(i);
@@ -328,7 +329,8 @@ private:
         if (held > kChunkBound)
             m_chunk = std::max<std::size_t>(1, std::min(m_chunk / 2, fits));
         else if (m_items.size() >= m_chunk)
-            m_chunk = std::max<std::size_t>(1, std::min({m_chunk * kGrowth, std::max(fits, m_chunk), m_bound}));
+            m_chunk =
+                std::max<std::size_t>(1, std::min({m_chunk * kGrowth, std::max(fits, m_chunk), m_bound}));
         return end;
     }
 
@@ -481,18 +483,18 @@ private:
         const unsigned helpers = m_workerChoice != kWorkersBySystem ? m_workerChoice : kSyncWorkers;
         m_workers.Grow(helpers);
         m_workers.Run(m_items.size(), helpers, [&](std::size_t i) {
-                          Item& item = m_items[i];
-                          if (!item.held || !chosen(item))
-                              return;
-                          try {
-                              item.change->Flush();
-                          } catch (...) {
-                              Fail(item);
-                              if (puttingBack)
-                                  item.result.outcome = BatchOutcome::notPutBack;
-                              Release(item);
-                          }
-                      });
+            Item& item = m_items[i];
+            if (!item.held || !chosen(item))
+                return;
+            try {
+                item.change->Flush();
+            } catch (...) {
+                Fail(item);
+                if (puttingBack)
+                    item.result.outcome = BatchOutcome::notPutBack;
+                Release(item);
+            }
+        });
     }
 
     // With stopAtFirstFailure, after a failure: the files after it that took

@@ -51,7 +51,8 @@ FileChange::Plan FileChange::Open(BatchOperation operation, std::string_view key
             ThrowPastEnd(m_path);
         if (m_file->Read(m_first.data(), m_first.size()) != std::min(m_length, kBlockSize))
             ThrowPastEnd(m_path);
-        if (operation == BatchOperation::encryptUnlessLocked && m_length >= kBlockSize && m_first == m_block) {
+        if (operation == BatchOperation::encryptUnlessLocked && m_length >= kBlockSize
+            && m_first == m_block) {
             m_leftAlone = BatchOutcome::alreadyLocked;
             m_file->Close();
             return Plan::leaveAlone;

@@ -189,8 +189,9 @@ int FaultySysCalls::Syncfs(int fd) const
 void PrintTo(FaultySysCalls::Call call, std::ostream* out)
 {
     // In the order of the enumeration.
-    constexpr const char* kNames[] = {"Open",  "Reopen", "Fstat",     "Lease",     "Flock", "RecordLock",
-                                      "Pread", "Pwrite", "Fdatasync", "Ftruncate", "Close", "Fstatfs", "Syncfs"};
+    constexpr const char* kNames[] = {"Open",       "Reopen",  "Fstat",  "Lease",     "Flock",
+                                      "RecordLock", "Pread",   "Pwrite", "Fdatasync", "Ftruncate",
+                                      "Close",      "Fstatfs", "Syncfs"};
     const auto index = static_cast<std::size_t>(call);
     *out << (index < std::size(kNames) ? kNames[index] : "?");
 }

@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-// The real system calls (safe to call from several threads at once), with a record of every call and the means to make
-// chosen ones fail: the call at a given place in the record (counting from 0)
-// fails with a given errno, or, for a write, writes only its first few bytes
-// for real. A failing close still closes the descriptor, as the system does.
+// The real system calls (safe to call from several threads at once), with a record of every call and the
+// means to make chosen ones fail: the call at a given place in the record (counting from 0) fails with a
+// given errno, or, for a write, writes only its first few bytes for real. A failing close still closes the
+// descriptor, as the system does.
 class FaultySysCalls : public SysCalls
 {
 public:

@@ -410,8 +410,13 @@ const StepFailure kDecryptFailures[] = {
     // Not on the disk: the saved header goes back at the end, then the key
     // block over the start; should the first not go back, the file stays
     // restored (whole), and the failure is said.
-    {"FlushOfCutFails", Place(kDecryptSequence, "flush cut"), EIO, CFileException::hardIO, Name::full,
-     State::lockedUntouched, {Call::pwrite, Call::pwrite, Call::close}},
+    {"FlushOfCutFails",
+     Place(kDecryptSequence, "flush cut"),
+     EIO,
+     CFileException::hardIO,
+     Name::full,
+     State::lockedUntouched,
+     {Call::pwrite, Call::pwrite, Call::close}},
     {"FlushOfCutFailsAndSavedHeaderCannotGoBack", Place(kDecryptSequence, "flush cut"), EIO,
      CFileException::hardIO, Name::full, State::restored, kPutBackAndClose, true},
     {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::none, State::restored,
