@@ -47,7 +47,7 @@ constexpr std::size_t kLargestChunk = 1024;
 // own locks and journal (ext4's truncates, about 150-200 µs each); with a
 // sync of each file they overlap the syncs. None where the filesystem is in
 // memory: there a step is a few microseconds of the processor's time.
-constexpr unsigned kStepWorkers = 3;
+constexpr unsigned kStepWorkers = 7;
 constexpr unsigned kSyncWorkers = 15;
 
 struct IdHash {
