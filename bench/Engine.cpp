@@ -168,7 +168,7 @@ bool EngineBench(const std::string& cli, const std::string& dir, const EngineBen
     std::ofstream(keyFile, std::ios::binary) << kKey;
     bool met = true;
     std::printf("\nBatch engine against the durable floor one file after another (a sync after each step),\n"
-                "on %s:\n",
+                "quorvel-cli at its default without its two starts, on %s:\n",
                 description.c_str());
     std::printf("  %-22s %12s %12s %12s %8s %9s  %s\n", "", "floor/file", "engine/file", "cli/file", "ratio",
                 "cli ratio", "chunks; most held");
@@ -214,12 +214,15 @@ bool EngineBench(const std::string& cli, const std::string& dir, const EngineBen
             engine.push_back(e);
             ratios.push_back(e / f);
             if (!cli.empty()) {
+                // Without its two starts (quorvel-cli --version), as the
+                // floor in this process has none.
+                const double start = TimeIt([&] { RunProgram({cli, "--version"}); });
                 const double p = TimeIt([&] {
                     RunCliOnFiles(cli, "encrypt", keyFile, paths);
                     RunCliOnFiles(cli, "decrypt", keyFile, paths);
                 });
-                program.push_back(p);
-                cliRatios.push_back(p / f);
+                program.push_back(p - 2 * start);
+                cliRatios.push_back((p - 2 * start) / f);
             }
         }
         for (unsigned i = 0; i < c.count; ++i)
