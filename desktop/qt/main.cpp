@@ -2,6 +2,8 @@
 #include "desktop/qt/SignalWatch.h"
 #include "desktop/qt/StartFailure.h"
 
+#include "core/StandardStreams.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    // A closed standard stream must not become a file being locked.
+    OpenClosedStandardStreams();
     // Before Qt starts any thread, so that every one holds the signals.
     WatchSignals();
     // Every argument is a file to open: none of Qt's own options (-style,
