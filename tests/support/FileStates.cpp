@@ -44,7 +44,11 @@ bool NamedByReadme(const FoundState& found, std::string_view filesystem)
     case FileState::ownStart:
         return true;
     case FileState::zeros:
-        return filesystem == "ext4" && found.appended == 8;
+        // ext4: a journal commit between a lock's append and its sync
+        // takes the new length without the data. xfs: an unlock's cut
+        // zeroes the rest of the last block and writes it out before the
+        // new length is committed.
+        return (filesystem == "ext4" || filesystem == "xfs") && found.appended == 8;
     case FileState::unexplained:
         break;
     }

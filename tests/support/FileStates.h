@@ -12,7 +12,7 @@ enum class FileState {
     plain,       // exactly the plain bytes
     locked,      // the key block, the plain bytes from offset 8 on, the plain file's first 8
     ownStart,    // the plain bytes with 1 to 8 of their own first bytes appended
-    zeros,       // the plain bytes with zero bytes appended (ext4: the append's length, not its data)
+    zeros,       // the plain bytes with zero bytes appended: a new length without its data
     unexplained, // anything else: bytes lost or changed
 };
 
@@ -29,6 +29,7 @@ std::string Describe(const FoundState& found);
 
 // Whether README's Limits names the state as one an interrupted lock or
 // unlock can leave on a filesystem of the kind ("ext4", "xfs", ...): plain,
-// locked, 1 to 8 of the file's own first bytes appended, and on ext4 alone
-// 8 zero bytes appended.
+// locked, 1 to 8 of the file's own first bytes appended, and on ext4 and xfs
+// 8 zero bytes appended (seen after power cuts on loop images: on ext4 in a
+// lock, on xfs in an unlock).
 bool NamedByReadme(const FoundState& found, std::string_view filesystem);
