@@ -203,7 +203,11 @@ LoopImage::LoopImage(const std::string& kind, const std::string& parent, std::ui
                 ::close(image);
                 throw;
             }
-            ::close(image); // the loop device holds it
+            ::close(image);
+            // The loop device holds the image: gone from the folder now, it
+            // goes with the device, also when this process is killed.
+            ::unlink(m_image.c_str());
+            ::unlink((m_folder + "/mkfs.log").c_str());
         }
         Mount();
     } catch (...) {

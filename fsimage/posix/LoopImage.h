@@ -23,7 +23,8 @@ public:
 // The process moves into a mount namespace of its own on the first image
 // (programs it starts share it), so that the mounts vanish with it should it
 // be killed, and the loop devices, which detach on their last close, with
-// them.
+// them; the image file is removed from its folder once the loop device
+// holds it, so that a killed process leaves at most two empty folders.
 //
 // The power cut: Cut() shuts the filesystem down at once and writes nothing
 // more to the device, not even the journal in memory (FS_IOC_SHUTDOWN with
