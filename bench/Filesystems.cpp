@@ -58,12 +58,23 @@ std::optional<int> RunOnFilesystems(int argc, char** argv)
     if (!given)
         return std::nullopt;
 
-    int status = 0;
-    int ran = 0;
+    std::vector<std::string> names;
     std::istringstream list(kinds);
     for (std::string kind; std::getline(list, kind, ',');) {
-        if (kind.empty())
-            continue;
+        if (kind != "ext4" && kind != "xfs" && kind != "btrfs" && kind != "tmpfs") {
+            std::fprintf(stderr, "%s: --filesystems takes ext4, xfs, btrfs and tmpfs, not \"%s\"\n", argv[0],
+                         kind.c_str());
+            return 2;
+        }
+        names.push_back(kind);
+    }
+    if (names.empty()) {
+        std::fprintf(stderr, "%s: --filesystems needs a list, such as ext4,xfs,btrfs,tmpfs\n", argv[0]);
+        return 2;
+    }
+    int status = 0;
+    int ran = 0;
+    for (const std::string& kind : names) {
         std::printf("\n==== %s ====\n", kind.c_str());
         try {
             LoopImage image(kind, dir);
