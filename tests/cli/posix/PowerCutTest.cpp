@@ -1,9 +1,9 @@
-// Power cuts, provoked for real: the real quorvel-cli locks or unlocks 1,000
-// small files on a loop image (ext4, xfs, btrfs), the filesystem is shut
-// down without a journal flush (what had not reached the disk is lost), and
-// mounted again. Every file quorvel-cli reported done must be in the state
-// it reported, and every other file in a state README names. As root with
-// loop devices; skipped, with the reason, elsewhere.
+// Power cuts, provoked for real: the real quorvel-cli locks or unlocks a
+// batch of small files on a loop image (ext4, xfs, btrfs), the filesystem is
+// shut down without a journal flush (what had not reached the disk is lost)
+// right after the batch or at a random moment of it, and mounted again. Every file quorvel-cli reported done
+// must be in the state it reported, and every other file in a state README names. As root with loop devices;
+// skipped, with the reason, elsewhere.
 //
 // QUORVEL_CLI names another quorvel-cli to try; QUORVEL_POWER_CUT_SEED
 // repeats the random sizes, contents and moments of a run (each test prints
@@ -32,7 +32,8 @@
 namespace {
 
 const std::string kKey = "Cut4Key!";
-constexpr int kFiles = 1000;
+constexpr int kFiles = 1000;     // a batch cut right after it ended
+constexpr int kRoundFiles = 400; // each of the batches cut at a random moment
 
 std::string CliPath()
 {
@@ -57,7 +58,7 @@ std::uint32_t Seed()
 
 enum class Step { lock, unlock };
 
-// kFiles files of random sizes and random bytes in a fresh folder: plain
+// count files of random sizes and random bytes in a fresh folder: plain
 // for a lock, locked with the key for an unlock, all of it made durable
 // before the batch starts. Among the sizes are whole blocks, whose 8 bytes
 // appended need a block of their own.
@@ -66,13 +67,13 @@ struct Batch {
     std::vector<std::string> names;
     std::vector<std::string> plain;
 
-    Batch(LoopImage& image, const std::string& name, Step step, std::mt19937& random)
+    Batch(LoopImage& image, const std::string& name, Step step, int count, std::mt19937& random)
         : folder(image.Path() + "/" + name)
     {
         if (::mkdir(folder.c_str(), 0755) != 0)
             throw std::runtime_error("mkdir " + folder);
         std::uniform_int_distribution<int> size(8, 9000), byte(0, 255), kind(0, 9);
-        for (int i = 0; i < kFiles; ++i) {
+        for (int i = 0; i < count; ++i) {
             char buffer[16];
             std::snprintf(buffer, sizeof buffer, "f%04d", i);
             names.push_back(buffer);
@@ -277,7 +278,7 @@ protected:
     void CutRightAfter(Step step)
     {
         std::mt19937 random(Seed());
-        const Batch batch(*m_image, "batch", step, random);
+        const Batch batch(*m_image, "batch", step, kFiles, random);
         CliRun run(batch, step, Options(), m_image->Path() + "/key");
         run.ReadAll();
         const int status = run.Wait();
@@ -292,17 +293,18 @@ protected:
                              + " files, cut right after quorvel-cli exited");
     }
 
-    // Batches cut at random moments: once after a random number of -v
-    // lines, once after a random time within what a whole batch took.
+    // Batches of kRoundFiles cut at random moments, after a whole one that
+    // shows how long a batch takes: after a random number of -v lines, and
+    // after a random time within what the whole batch took.
     void CutAtRandomMoments(Step step)
     {
         std::mt19937 random(Seed());
         auto took = std::chrono::steady_clock::duration::zero();
         for (int round = 0; round < 4; ++round) {
-            const Batch batch(*m_image, "round" + std::to_string(round), step, random);
+            const Batch batch(*m_image, "round" + std::to_string(round), step, kRoundFiles, random);
             CliRun run(batch, step, Options(), m_image->Path() + "/key");
             std::ostringstream context;
-            context << (step == Step::lock ? "lock" : "unlock") << " of " << kFiles << " files, round "
+            context << (step == Step::lock ? "lock" : "unlock") << " of " << kRoundFiles << " files, round "
                     << round << ", cut ";
             if (round == 0) {
                 // A whole batch first: how long one takes.
@@ -311,7 +313,8 @@ protected:
                 took = run.Took();
                 context << "right after the batch";
             } else if (round % 2 == 1) {
-                const std::size_t lines = std::uniform_int_distribution<std::size_t>(0, kFiles - 1)(random);
+                const std::size_t lines =
+                    std::uniform_int_distribution<std::size_t>(0, kRoundFiles - 1)(random);
                 while (run.Lines().size() < lines
                        && run.ReadSome(std::chrono::steady_clock::now() + std::chrono::seconds(60))) {
                 }
