@@ -8,11 +8,14 @@
 //                 [--filesystems ext4,xfs,btrfs,tmpfs]
 //
 // The files live in a fresh folder under DIR (default /var/tmp), which is
-// removed at the end; with --filesystems, on each of those in turn, made
-// for the run under DIR (loop images, as root: bench/Filesystems.h). The variants are measured interleaved,
-// alternating which goes first, so that drift of the machine hits them alike; figures are medians, each with
-// its spread and the machine's load (1-minute average, /proc/loadavg) at the start and end of its
-// measurement: the machine may be shared, and on a disk every fdatasync waits for the other programs' writes.
+// removed at the end. The variants are measured interleaved, alternating
+// which goes first, so that drift of the machine hits them alike; figures are
+// medians, each with its spread and the machine's load (1-minute average,
+// /proc/loadavg) at the start and end of its measurement: the machine may be
+// shared, and on a disk every fdatasync waits for the other programs' writes.
+//
+// With --filesystems, all of it on each of those in turn, made for the run
+// under DIR (loop images, as root: bench/Filesystems.h).
 
 #include "bench/BenchFiles.h"
 #include "bench/Durable.h"
