@@ -20,8 +20,8 @@
 // under DIR (loop images, as root: bench/Filesystems.h).
 
 #include "bench/BenchFiles.h"
-#include "bench/Engine.h"
 #include "bench/Durable.h"
+#include "bench/Engine.h"
 #include "bench/Filesystems.h"
 #include "bench/Floor.h"
 #include "bench/InFlight.h"
