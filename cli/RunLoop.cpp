@@ -5,8 +5,10 @@
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
+#include "core/BatchJournal.h"
 #include "core/FailureText.h"
 #include "core/FileLock.h"
+#include "core/JournalFile.h"
 #include "core/Messages.h"
 
 #include <algorithm>
@@ -70,6 +72,53 @@ void ReportInterruption(std::string_view lastDone, std::size_t untouched)
     ReportProblem(ShownName(lastDone).View(), message);
 }
 
+// The most files the journal lists at a time: one barrier on its disk for
+// so many keeps its cost to a few microseconds a file; the records of a group
+// take about 60 bytes and the path each.
+constexpr std::size_t kJournalGroup = 256;
+
+JournalOperation OperationOf(Command command)
+{
+    return command == Command::encrypt ? JournalOperation::lock : JournalOperation::unlock;
+}
+
+// Writes the journal's records of the files from first on, as many as fit
+// a group and mayJoin(i) allows (two names of one file never stand in one
+// group: the second's record would tell of the file before the first was
+// changed); returns the end of the group. When the journal cannot be
+// written, says so once and returns the end of the files: they are done
+// without it.
+template <typename MayJoin>
+std::size_t RecordGroup(BatchJournal& journal, Command command, const std::vector<std::string_view>& files,
+                        std::size_t first, MayJoin mayJoin)
+{
+    if (!journal.Keeping())
+        return files.size();
+    std::vector<JournalRecord> records;
+    std::string path;
+    std::size_t end = first;
+    for (; end < files.size() && end - first < kJournalGroup; ++end) {
+        if (end > first && !mayJoin(end))
+            break;
+        path.assign(files[end]);
+        std::optional<JournalRecord> record = DescribeForJournal(OperationOf(command), path);
+        if (!record)
+            continue;
+        const bool again = std::any_of(records.begin(), records.end(), [&](const JournalRecord& r) {
+            return r.identity == record->identity;
+        });
+        if (again)
+            break;
+        records.push_back(std::move(*record));
+    }
+    if (!journal.Record(records)) {
+        if (const std::optional<std::string> problem = journal.ProblemToSay())
+            PrintLine(stderr, {kProgramName, ": ", *problem});
+        return files.size();
+    }
+    return end;
+}
+
 // What became of one file.
 struct FileOutcome {
     bool refused = false;       // a wrong key
@@ -112,11 +161,14 @@ bool ReportOutcome(Command command, std::string_view path, const FileOutcome& ou
 }
 
 int ProcessInTurn(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                  bool verbose)
+                  bool verbose, BatchJournal& journal)
 {
     int status = 0;
     std::string path; // one buffer for every name: no allocation per file
+    std::size_t recorded = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i == recorded)
+            recorded = RecordGroup(journal, command, files, i, [](std::size_t) { return true; });
         path.assign(files[i]);
         if (!ReportOutcome(command, path, ProcessFile(command, path, key), verbose))
             status = 1;
@@ -125,6 +177,7 @@ int ProcessInTurn(Command command, std::string_view key, const std::vector<std::
         if (EndRequested()) {
             if (i + 1 < files.size())
                 ReportInterruption(path, files.size() - i - 1);
+            journal.End();
             return EndAsRequested();
         }
     }
@@ -169,10 +222,12 @@ std::vector<std::size_t> EarlierNames(const std::vector<std::string_view>& files
 class Batch
 {
 public:
-    Batch(Command command, std::string_view key, const std::vector<std::string_view>& files)
+    Batch(Command command, std::string_view key, const std::vector<std::string_view>& files,
+          BatchJournal& journal)
         : m_command(command)
         , m_key(key)
         , m_files(files)
+        , m_journal(journal)
         , m_earlier(EarlierNames(files))
         , m_outcomes(files.size())
         , m_done(files.size(), false)
@@ -216,6 +271,7 @@ public:
                 next = taken;
                 if (EndRequested()) {
                     StopWorkers();
+                    m_journal.End();
                     if (taken < m_files.size())
                         ReportInterruption(m_files[taken - 1], m_files.size() - taken);
                     return EndAsRequested();
@@ -244,6 +300,7 @@ public:
         }
         lock.unlock();
         StopWorkers();
+        m_journal.End();
         if (EndRequested())
             return EndAsRequested();
         return status;
@@ -269,9 +326,15 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;) {
             // The first file is taken whatever comes, as one at a time would.
-            m_canTake.wait(lock, [&] { return m_quit || !m_halted || m_taken == 0; });
+            m_canTake.wait(lock, [&] {
+                return m_quit || ((!m_halted || m_taken == 0) && (m_taken < m_recorded || !m_recording));
+            });
             if (m_quit || m_taken == m_files.size())
                 return;
+            if (m_taken == m_recorded) {
+                RecordNextGroup(lock);
+                continue;
+            }
             const std::size_t i = m_taken++;
             ++m_busy;
             const std::size_t earlier = m_earlier[i];
@@ -294,6 +357,39 @@ private:
         }
     }
 
+    // The files from m_recorded on are not in the journal yet: this worker
+    // writes the next group's records, while the others wait for them.
+    // A file whose earlier name is still under way waits until it is done.
+    void RecordNextGroup(std::unique_lock<std::mutex>& lock)
+    {
+        m_recording = true;
+        const std::size_t first = m_recorded;
+        const std::size_t earlier = m_earlier[first];
+        if (earlier != kNone && !m_done[earlier]) {
+            ++m_waitingForEarlier;
+            m_earlierDone.wait(lock, [&] { return m_quit || static_cast<bool>(m_done[earlier]); });
+            --m_waitingForEarlier;
+            if (m_quit) {
+                m_recording = false;
+                return;
+            }
+        }
+        // Which files may join, decided now: a file whose earlier name is
+        // done stays so.
+        std::vector<bool> mayJoin(std::min(m_files.size() - first, kJournalGroup), true);
+        for (std::size_t j = 0; j < mayJoin.size(); ++j) {
+            const std::size_t e = m_earlier[first + j];
+            mayJoin[j] = e == kNone || m_done[e];
+        }
+        lock.unlock();
+        const std::size_t end = RecordGroup(m_journal, m_command, m_files, first,
+                                            [&](std::size_t i) { return mayJoin[i - first]; });
+        lock.lock();
+        m_recorded = end;
+        m_recording = false;
+        m_canTake.notify_all();
+    }
+
     void StopWorkers()
     {
         {
@@ -301,6 +397,7 @@ private:
             m_quit = true;
         }
         m_canTake.notify_all();
+        m_earlierDone.notify_all();
         for (std::thread& worker : m_workers)
             worker.join();
         m_workers.clear();
@@ -309,6 +406,7 @@ private:
     const Command m_command;
     const std::string_view m_key;
     const std::vector<std::string_view>& m_files;
+    BatchJournal& m_journal;
     const std::vector<std::size_t> m_earlier;
     std::vector<std::thread> m_workers;
 
@@ -320,6 +418,8 @@ private:
     std::vector<FileOutcome> m_outcomes;
     std::vector<bool> m_done;
     std::size_t m_taken = 0;             // the files handed out so far: the first ones
+    std::size_t m_recorded = 0;          // the files the journal has told of: the first ones
+    bool m_recording = false;            // a worker writes the journal's next group
     std::size_t m_busy = 0;              // of those, the ones under way
     std::size_t m_awaited = kNone;       // the file the reporting thread waits for
     std::size_t m_waitingForEarlier = 0; // workers waiting for an earlier name
@@ -331,15 +431,16 @@ private:
 } // namespace
 
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                 bool verbose, unsigned jobs)
+                 bool verbose, unsigned jobs, bool journal)
 {
+    BatchJournal batchJournal(journal);
     if (jobs == 0)
         jobs = DefaultJobs(files);
     jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, files.size()));
     if (jobs <= 1)
-        return ProcessInTurn(command, key, files, verbose);
-    Batch batch(command, key, files);
+        return ProcessInTurn(command, key, files, verbose, batchJournal);
+    Batch batch(command, key, files, batchJournal);
     if (!batch.Start(jobs))
-        return ProcessInTurn(command, key, files, verbose);
+        return ProcessInTurn(command, key, files, verbose, batchJournal);
     return batch.Run(verbose);
 }

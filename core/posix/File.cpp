@@ -176,6 +176,7 @@ std::uint64_t CFile::Open(const std::string& path)
     }
 
     m_path = path;
+    m_identity = {static_cast<std::uint64_t>(device), static_cast<std::uint64_t>(inode)};
     m_length = static_cast<std::uint64_t>(st.st_size);
     m_position = 0;
     return m_length;

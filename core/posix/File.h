@@ -3,6 +3,7 @@
 #include "SignalHold.h"
 #include "SysCalls.h"
 #include "core/FileException.h"
+#include "core/FileId.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,8 @@ public:
 
     // The file's full path: the path it was opened with, made absolute.
     std::string GetFilePath() const;
+    // The open file's identity (device and inode), as checked at the open.
+    FileId Identity() const { return m_identity; }
 
 private:
     // Closes the file (releasing all it holds) and raises the error.
@@ -74,5 +77,6 @@ private:
     std::string m_path;
     std::uint64_t m_position = 0;
     std::uint64_t m_length = 0;
+    FileId m_identity;
     SignalHold m_hold;
 };

@@ -114,6 +114,7 @@ std::uint64_t CFile::Open(const std::string& path)
     }
 
     m_fullPath = std::move(full);
+    m_identity = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
 }
 

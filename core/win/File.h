@@ -2,6 +2,7 @@
 
 #include "SignalHold.h"
 #include "SysCalls.h"
+#include "core/FileId.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,9 @@ public:
 
     // The file's full path (UTF-8), made of the path it was opened with.
     std::string GetFilePath() const;
+    // The open file's identity (volume serial number and file ID), read
+    // through the handle that keeps writers out.
+    FileId Identity() const { return m_identity; }
 
 private:
     void Abort() noexcept;
@@ -57,5 +61,6 @@ private:
     const SysCalls& m_sys;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     std::wstring m_fullPath;
+    FileId m_identity;
     SignalHold m_hold;
 };
