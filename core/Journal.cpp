@@ -5,7 +5,7 @@
 namespace {
 
 constexpr std::string_view kMagic = "TarnJrnl";
-constexpr std::size_t kFixedPayload = 1 + 8 + 8 + 8 + kKeyLength;
+constexpr std::size_t kFixedPayload = 1 + 1 + 8 + 8 + 8 + kKeyLength;
 // No path is longer than this; a larger length is no record's.
 constexpr std::uint32_t kLargestPayload = kFixedPayload + 65536;
 
@@ -56,6 +56,7 @@ std::string EncodeJournal(const std::vector<JournalRecord>& records)
     for (const JournalRecord& record : records) {
         payload.clear();
         Put(payload, static_cast<std::uint8_t>(record.operation), 1);
+        Put(payload, record.startKnown ? 1 : 0, 1);
         Put(payload, record.identity.device, 8);
         Put(payload, record.identity.file, 8);
         Put(payload, record.lengthBefore, 8);
@@ -90,10 +91,11 @@ std::vector<JournalRecord> DecodeJournal(std::string_view bytes)
             continue;
         JournalRecord record;
         record.operation = static_cast<JournalOperation>(operation);
-        record.identity.device = Get(payload, 1, 8);
-        record.identity.file = Get(payload, 9, 8);
-        record.lengthBefore = Get(payload, 17, 8);
-        payload.substr(25, kKeyLength).copy(record.start.data(), kKeyLength);
+        record.startKnown = (payload[1] & 1) != 0;
+        record.identity.device = Get(payload, 2, 8);
+        record.identity.file = Get(payload, 10, 8);
+        record.lengthBefore = Get(payload, 18, 8);
+        payload.substr(26, kKeyLength).copy(record.start.data(), kKeyLength);
         record.path.assign(payload.substr(kFixedPayload));
         records.push_back(std::move(record));
     }

@@ -28,14 +28,19 @@ struct JournalRecord {
     // after them), which the locked file keeps at its end. For an unlock:
     // zero bytes; the key block already stands at the file's start.
     KeyBlock start{};
+    // Whether start holds the file's first bytes: a batch that describes a
+    // file before it holds it reads nothing of it (a read would break
+    // another program's lease on it), and the file's own start tells then.
+    bool startKnown = false;
     bool operator==(const JournalRecord&) const = default;
 };
 
 // The format: a header of 16 bytes (the magic "TarnJrnl", the version, 4
 // bytes kept zero), then one record after another: its payload's length and
 // the payload's CRC-32 (4 bytes each, little-endian), then the payload:
-// the operation (1 byte), the device, the file ID and the length before (8
-// bytes each, little-endian), the 8 start bytes, the path (the rest).
+// the operation (1 byte), flags (1 byte: 1 when the start bytes are known),
+// the device, the file ID and the length before (8 bytes each,
+// little-endian), the 8 start bytes, the path (the rest).
 inline constexpr std::size_t kJournalHeaderSize = 16;
 inline constexpr std::uint32_t kJournalVersion = 1;
 

@@ -43,15 +43,19 @@ Verdict JudgeLock(const JournalRecord& record, std::uint64_t length, const KeyBl
     }
     if (before < kBlock)
         return length == before ? Verdict{} : Verdict{MendKind::leftAlone, 0};
-    const bool startKept = head == record.start;
+    // Where the record does not know the start, the file's own stands for
+    // it: until the key is written (after its copy is on the disk) the
+    // start is unchanged.
+    const KeyBlock& start = record.startKnown ? record.start : head;
+    const bool startKept = head == start;
     if (length == before)
         return startKept ? Verdict{} : Verdict{MendKind::leftAlone, 0};
     if (length > before && length <= before + kBlock) {
         const auto gained = static_cast<std::size_t>(length - before);
-        if (startKept && AppendedPart(tail, record.start, gained))
+        if (startKept && AppendedPart(tail, start, gained))
             return {MendKind::lockUndone, before};
         // Locked: the key at the start, the saved start at the end.
-        if (gained == kBlock && tail == record.start)
+        if (gained == kBlock && (record.startKnown ? tail == record.start : !AllZero(tail.data(), kBlock)))
             return {};
     }
     return {MendKind::leftAlone, 0};

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -223,25 +222,11 @@ std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, cons
             record.path += '/';
         record.path += path;
     }
+    // Looked at, not opened: an open, even to read, would break another
+    // program's lease on the file and keep it from taking one meanwhile.
     struct stat st = {};
-    if (operation == JournalOperation::unlock) {
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return std::nullopt;
-    } else {
-        // Opened to read its start, never to wait: not a FIFO's writer, not
-        // another program's lease (O_NONBLOCK makes that fail at once).
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        if (ok) {
-            const auto want = static_cast<std::size_t>(std::min<off_t>(st.st_size, kKeyLength));
-            ok = ::pread(fd, record.start.data(), want, 0) == static_cast<ssize_t>(want);
-        }
-        ::close(fd);
-        if (!ok)
-            return std::nullopt;
-    }
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
     record.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     record.lengthBefore = static_cast<std::uint64_t>(st.st_size);
     return record;

@@ -35,6 +35,7 @@ JournalRecord LockRecord(std::string path, std::uint64_t length, std::string_vie
     record.identity = {0x1234, 0xABCDEF0123456789};
     record.lengthBefore = length;
     record.start = Block(start);
+    record.startKnown = true;
     return record;
 }
 
@@ -42,6 +43,7 @@ JournalRecord UnlockRecord(std::string path, std::uint64_t length)
 {
     JournalRecord record = LockRecord(std::move(path), length, "");
     record.operation = JournalOperation::unlock;
+    record.startKnown = false;
     return record;
 }
 
@@ -65,7 +67,7 @@ TEST(JournalFormat, ATornRecordIsPassedOverAndNothingElseIsTakenForOne)
     const std::vector<JournalRecord> records = {LockRecord("/a", 100, "AAAAAAAA"),
                                                 LockRecord("/b", 200, "BBBBBBBB"), UnlockRecord("/c", 300)};
     const std::string whole = EncodeJournal(records);
-    const std::size_t second = whole.find("/b") - 33 - 8; // its length field
+    const std::size_t second = whole.find("/b") - 34 - 8; // its length field
 
     std::string torn = whole;
     torn[second + 8 + 20] ^= 0x40; // a byte of the second payload
@@ -91,6 +93,14 @@ TEST(JournalFormat, Crc32IsZlibs)
 {
     EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
     EXPECT_EQ(Crc32(""), 0u);
+}
+
+// A lock's record made before the file was held: its start unknown.
+JournalRecord Unheld(JournalRecord record)
+{
+    record.start = {};
+    record.startKnown = false;
+    return record;
 }
 
 // A file's state (length, first and last 8 bytes) after an interrupted batch,
@@ -125,6 +135,15 @@ const JudgeCase kJudgeCases[] = {
     {"start written over by another program", LockRecord("/f", 100, F), 100, "SCRIBBLE", "tailtail",
      MendKind::leftAlone},
     {"locked twice since", LockRecord("/f", 100, F), 116, K, K, MendKind::leftAlone},
+    // The same, from a record that knows no start: the file's own tells.
+    {"not started, unheld", Unheld(LockRecord("/f", 100, F)), 100, F, "tailtail", MendKind::whole},
+    {"7 bytes, unheld", Unheld(LockRecord("/f", 100, F)), 107, F, "lORIGINA", MendKind::lockUndone, 100},
+    {"appended, unheld", Unheld(LockRecord("/f", 100, F)), 108, F, F, MendKind::lockUndone, 100},
+    {"ext4's zeros, unheld", Unheld(LockRecord("/f", 100, F)), 108, F, Z, MendKind::lockUndone, 100},
+    {"locked, unheld", Unheld(LockRecord("/f", 100, F)), 108, K, F, MendKind::whole},
+    {"appended other bytes, unheld", Unheld(LockRecord("/f", 100, F)), 103, F, "xxxxxabc",
+     MendKind::leftAlone},
+    {"grown, unheld", Unheld(LockRecord("/f", 100, F)), 200, F, F, MendKind::leftAlone},
     // The empty file and the files the layout leaves out.
     {"empty, not started", LockRecord("/e", 0, ""), 0, "", "", MendKind::whole},
     {"empty, locked", LockRecord("/e", 0, ""), 8, K, K, MendKind::whole},
@@ -146,8 +165,9 @@ TEST(JournalJudge, EachStateAsItsRecordExplainsIt)
         SCOPED_TRACE(c.what);
         const Verdict verdict = JudgeRecord(c.record, c.length, Block(c.head), Block(c.tail));
         EXPECT_EQ(verdict.kind, c.kind);
-        if (c.kind == MendKind::lockUndone || c.kind == MendKind::unlockCompleted)
+        if (c.kind == MendKind::lockUndone || c.kind == MendKind::unlockCompleted) {
             EXPECT_EQ(verdict.cutTo, c.cutTo);
+        }
     }
 }
 

@@ -203,7 +203,7 @@ TEST_F(CliJournal, AJournalThatCannotBeWrittenSaysSoOnceAndTheBatchRuns)
     WriteFile(m_dir / "not-a-folder", "a file where the state folder would go");
     const std::string state = m_dir / "not-a-folder";
     std::vector<std::string> args = {"encrypt", "-k", "key", "--jobs", "1"};
-    for (const std::string& jobs : {"1", "8"}) {
+    for (const std::string jobs : {"1", "8"}) {
         args[4] = jobs;
         std::vector<std::string> all = args;
         all.insert(all.end(), names.begin(), names.end());
@@ -262,8 +262,9 @@ void Storm(const TempDir& dir, const std::vector<std::string>& names, const std:
                               << now.size() << " bytes)";
                 return;
             }
-            if (reported.count(names[i]) != 0)
+            if (reported.count(names[i]) != 0) {
                 EXPECT_EQ(layers[i], lock ? 1 : 0) << names[i] << " was reported done";
+            }
         }
     }
     // Not a figure to meet: that the storm hit files in flight at all.
