@@ -1,9 +1,9 @@
 #include "cli/Mending.h"
 
-#include "cli/Jobs.h"
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
+#include "core/JournalFile.h"
 #include "core/Mend.h"
 
 #include <algorithm>
@@ -61,9 +61,9 @@ int RunMend(const MendRequest& request)
         path.assign(file);
         // A file a journal told of has been judged by its record: its ends
         // alone could take a file that merely ends as it begins for one.
-        const std::optional<FileIdentity> id = IdentifyFile(path);
+        const std::optional<FileId> id = IdentityOf(path);
         const bool told = id && std::any_of(journaled.begin(), journaled.end(), [&](const MendOutcome& o) {
-                              return o.identity.device == id->device && o.identity.file == id->file;
+                              return o.identity == *id;
                           });
         if (told)
             continue;

@@ -5,10 +5,10 @@
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
-#include "core/BatchJournal.h"
 #include "core/FailureText.h"
 #include "core/FileLock.h"
 #include "core/JournalFile.h"
+#include "core/JournalKeeper.h"
 #include "core/Messages.h"
 
 #include <algorithm>
@@ -89,7 +89,7 @@ JournalOperation OperationOf(Command command)
 // written, says so once and returns the end of the files: they are done
 // without it.
 template <typename MayJoin>
-std::size_t RecordGroup(BatchJournal& journal, Command command, const std::vector<std::string_view>& files,
+std::size_t RecordGroup(JournalKeeper& journal, Command command, const std::vector<std::string_view>& files,
                         std::size_t first, MayJoin mayJoin)
 {
     if (!journal.Keeping())
@@ -161,7 +161,7 @@ bool ReportOutcome(Command command, std::string_view path, const FileOutcome& ou
 }
 
 int ProcessInTurn(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                  bool verbose, BatchJournal& journal)
+                  bool verbose, JournalKeeper& journal)
 {
     int status = 0;
     std::string path; // one buffer for every name: no allocation per file
@@ -223,7 +223,7 @@ class Batch
 {
 public:
     Batch(Command command, std::string_view key, const std::vector<std::string_view>& files,
-          BatchJournal& journal)
+          JournalKeeper& journal)
         : m_command(command)
         , m_key(key)
         , m_files(files)
@@ -406,7 +406,7 @@ private:
     const Command m_command;
     const std::string_view m_key;
     const std::vector<std::string_view>& m_files;
-    BatchJournal& m_journal;
+    JournalKeeper& m_journal;
     const std::vector<std::size_t> m_earlier;
     std::vector<std::thread> m_workers;
 
@@ -433,14 +433,14 @@ private:
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
                  bool verbose, unsigned jobs, bool journal)
 {
-    BatchJournal batchJournal(journal);
+    JournalKeeper keeper(journal);
     if (jobs == 0)
         jobs = DefaultJobs(files);
     jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, files.size()));
     if (jobs <= 1)
-        return ProcessInTurn(command, key, files, verbose, batchJournal);
-    Batch batch(command, key, files, batchJournal);
+        return ProcessInTurn(command, key, files, verbose, keeper);
+    Batch batch(command, key, files, keeper);
     if (!batch.Start(jobs))
-        return ProcessInTurn(command, key, files, verbose, batchJournal);
+        return ProcessInTurn(command, key, files, verbose, keeper);
     return batch.Run(verbose);
 }

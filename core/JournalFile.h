@@ -56,6 +56,10 @@ private:
     bool m_isNew;
 };
 
+// The identity of the file at path (following links), looked at without
+// opening it for reading or writing; nothing when it cannot be looked at.
+std::optional<FileId> IdentityOf(const std::string& path);
+
 // What the journal says of a file that a batch is about to change with
 // operation, looked at without changing it, opening it for writing or
 // waiting for it: its full path, identity, length and (for a lock) its first

@@ -231,3 +231,11 @@ std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, cons
     record.lengthBefore = static_cast<std::uint64_t>(st.st_size);
     return record;
 }
+
+std::optional<FileId> IdentityOf(const std::string& path)
+{
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}

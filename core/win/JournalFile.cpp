@@ -181,3 +181,11 @@ std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, cons
         return std::nullopt;
     return record;
 }
+
+std::optional<FileId> IdentityOf(const std::string& path)
+{
+    const std::optional<JournalRecord> record = DescribeForJournal(JournalOperation::unlock, path);
+    if (!record)
+        return std::nullopt;
+    return record->identity;
+}

@@ -17,15 +17,15 @@ class JournalFile;
 //
 // A journal that cannot be written does not stop the batch: Record() says
 // so, and ProblemToSay() gives, once, what to tell the user.
-class BatchJournal
+class JournalKeeper
 {
 public:
     // A benchmark measures the batch without it (enabled false): the
     // program itself always keeps one.
-    explicit BatchJournal(bool enabled = true);
-    ~BatchJournal();
-    BatchJournal(const BatchJournal&) = delete;
-    BatchJournal& operator=(const BatchJournal&) = delete;
+    explicit JournalKeeper(bool enabled = true);
+    ~JournalKeeper();
+    JournalKeeper(const JournalKeeper&) = delete;
+    JournalKeeper& operator=(const JournalKeeper&) = delete;
 
     // Whether records are still written: not when switched off, nor once the
     // journal has failed.

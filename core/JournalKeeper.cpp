@@ -1,4 +1,4 @@
-#include "core/BatchJournal.h"
+#include "core/JournalKeeper.h"
 
 #include "core/FailureText.h"
 #include "core/FileException.h"
@@ -6,17 +6,17 @@
 
 #include <exception>
 
-BatchJournal::BatchJournal(bool enabled)
+JournalKeeper::JournalKeeper(bool enabled)
     : m_enabled(enabled)
 {
 }
 
-BatchJournal::~BatchJournal()
+JournalKeeper::~JournalKeeper()
 {
     End();
 }
 
-bool BatchJournal::Record(const std::vector<JournalRecord>& records)
+bool JournalKeeper::Record(const std::vector<JournalRecord>& records)
 {
     if (!m_enabled || m_failed)
         return false;
@@ -42,7 +42,7 @@ bool BatchJournal::Record(const std::vector<JournalRecord>& records)
     }
 }
 
-void BatchJournal::End() noexcept
+void JournalKeeper::End() noexcept
 {
     if (m_file) {
         m_file->Remove();
@@ -50,7 +50,7 @@ void BatchJournal::End() noexcept
     }
 }
 
-std::optional<std::string> BatchJournal::ProblemToSay()
+std::optional<std::string> JournalKeeper::ProblemToSay()
 {
     if (!m_failed || m_said)
         return std::nullopt;
