@@ -5,6 +5,7 @@
 // Each front's CFileLockDialog holds a MainDialogModel, fills its port
 // (desktop/DesktopPort.h) and hands its handlers on to it.
 
+#include "core/Journal.h"
 #include "desktop/DesktopPort.h"
 #include "desktop/ProgressPacing.h"
 
@@ -90,7 +91,17 @@ public:
     // report. A long batch shows its progress through the port, whose Cancel
     // stops it between two files; so does the program's end
     // (DesktopPort::endRequested).
-    void RunBatch(const FileOperation& operation);
+    //
+    // With journal (what operation does to each file), the files are
+    // recorded in the batch's journal (core/JournalKeeper.h) before they
+    // are started, so that a batch cut short is put right at the next start;
+    // a journal that cannot be written is said once in a box, and the batch
+    // goes on.
+    void RunBatch(const FileOperation& operation, std::optional<JournalOperation> journal = std::nullopt);
+
+    // At start: puts right what an interrupted batch left, and says so in
+    // one box listing the files, when there were any.
+    void MendAtStart();
 
     // The Help button and the window menu's About entry open the About box.
     void OnHelpButton();
@@ -108,5 +119,6 @@ private:
     void ShowBoxDuringBatch(std::string_view text);
 
     ProgressPacing* m_batchPacing = nullptr; // the running batch's, if any
+    bool m_journalProblemSaid = false;       // once in the program's run
     std::vector<std::string> m_handedFiles;  // the next batch's, if handed
 };
