@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FileId.h"
+#include "core/FileBarrier.h"
 #include "core/KeyBlock.h"
 
 #include <cstddef>

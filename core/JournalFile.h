@@ -43,6 +43,8 @@ public:
     // disk (the first time also its name in the folder). Raises
     // CFileException when it cannot.
     void Replace(std::string_view bytes);
+    // Cuts the journal back to its header, without waiting for the disk.
+    void Clear() noexcept;
     // Deletes the journal and lets go of it.
     void Remove() noexcept;
     // Lets go of the journal and leaves it where it is.
@@ -55,6 +57,10 @@ private:
     std::intptr_t m_handle;
     bool m_isNew;
 };
+
+// path made full for the journal (against the current folder), its names
+// exactly as given otherwise.
+std::string FullPathForJournal(const std::string& path);
 
 // The identity of the file at path (following links), looked at without
 // opening it for reading or writing; nothing when it cannot be looked at.

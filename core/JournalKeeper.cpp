@@ -6,8 +6,9 @@
 
 #include <exception>
 
-JournalKeeper::JournalKeeper(bool enabled)
+JournalKeeper::JournalKeeper(bool enabled, std::function<void(const std::string&)> sayProblem)
     : m_enabled(enabled)
+    , m_sayProblem(std::move(sayProblem))
 {
 }
 
@@ -16,10 +17,52 @@ JournalKeeper::~JournalKeeper()
     End();
 }
 
+void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
+{
+    if (!Keeping())
+        return;
+    try {
+        m_records.clear();
+        m_records.reserve(records.size());
+        for (const BatchJournalRecord& given : records) {
+            JournalRecord record;
+            record.path = FullPathForJournal(std::string(given.path));
+            record.identity = {given.device, given.file};
+            record.lengthBefore = given.lengthBefore;
+            if (given.operation == BatchOperation::decrypt) {
+                // The file's first bytes are the key block: never written here.
+                record.operation = JournalOperation::unlock;
+            } else {
+                record.operation = JournalOperation::lock;
+                record.start = given.firstBytes;
+                record.startKnown = true;
+            }
+            m_records.push_back(std::move(record));
+        }
+    } catch (...) {
+        // Out of memory: the chunk goes on without its records.
+        return;
+    }
+    if (Record(m_records) || !m_sayProblem)
+        return;
+    if (const std::optional<std::string> problem = ProblemToSay())
+        m_sayProblem(*problem);
+}
+
+void JournalKeeper::EndChunk() noexcept
+{
+    if (m_file && m_holdsRecords) {
+        m_file->Clear();
+        m_holdsRecords = false;
+    }
+}
+
 bool JournalKeeper::Record(const std::vector<JournalRecord>& records)
 {
-    if (!m_enabled || m_failed)
+    if (!Keeping())
         return false;
+    if (records.empty() && !m_holdsRecords)
+        return true;
     try {
         if (!m_file) {
             const std::optional<std::string> folder = JournalFolder();
@@ -28,6 +71,7 @@ bool JournalKeeper::Record(const std::vector<JournalRecord>& records)
             m_file = JournalFile::Create(*folder);
         }
         m_file->Replace(EncodeJournal(records));
+        m_holdsRecords = !records.empty();
         return true;
     } catch (...) {
         m_failed = true;

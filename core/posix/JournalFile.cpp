@@ -190,6 +190,12 @@ void JournalFile::Replace(std::string_view bytes)
     }
 }
 
+void JournalFile::Clear() noexcept
+{
+    if (m_handle >= 0)
+        (void)::ftruncate(Fd(m_handle), static_cast<off_t>(kJournalHeaderSize));
+}
+
 void JournalFile::Remove() noexcept
 {
     if (m_handle < 0)
@@ -206,22 +212,25 @@ void JournalFile::Release() noexcept
     m_handle = -1;
 }
 
+std::string FullPathForJournal(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::string full;
+    if (char* here = ::getcwd(nullptr, 0)) {
+        full = here;
+        std::free(here);
+    }
+    if (full.empty() || full.back() != '/')
+        full += '/';
+    return full + path;
+}
+
 std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path)
 {
     JournalRecord record;
     record.operation = operation;
-    if (!path.empty() && path.front() == '/') {
-        record.path = path;
-    } else {
-        char* here = ::getcwd(nullptr, 0);
-        if (here == nullptr)
-            return std::nullopt;
-        record.path = here;
-        std::free(here);
-        if (record.path.back() != '/')
-            record.path += '/';
-        record.path += path;
-    }
+    record.path = FullPathForJournal(path);
     // Looked at, not opened: an open, even to read, would break another
     // program's lease on the file and keep it from taking one meanwhile.
     struct stat st = {};

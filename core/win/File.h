@@ -2,7 +2,7 @@
 
 #include "SignalHold.h"
 #include "SysCalls.h"
-#include "core/FileId.h"
+#include "core/FileBarrier.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -131,6 +131,16 @@ void JournalFile::Replace(std::string_view bytes)
     m_isNew = false;
 }
 
+void JournalFile::Clear() noexcept
+{
+    if (m_handle == 0)
+        return;
+    LARGE_INTEGER header{};
+    header.QuadPart = static_cast<LONGLONG>(kJournalHeaderSize);
+    if (::SetFilePointerEx(Handle(m_handle), header, nullptr, FILE_BEGIN))
+        ::SetEndOfFile(Handle(m_handle));
+}
+
 void JournalFile::Remove() noexcept
 {
     if (m_handle == 0)
@@ -147,6 +157,13 @@ void JournalFile::Release() noexcept
         return;
     ::CloseHandle(Handle(m_handle));
     m_handle = 0;
+}
+
+std::string FullPathForJournal(const std::string& path)
+{
+    const std::optional<std::wstring> wide = Widen(path);
+    const std::optional<std::wstring> full = wide ? LiteralFullPath(*wide) : std::nullopt;
+    return full ? Narrow(*full) : path;
 }
 
 std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path)

@@ -224,12 +224,12 @@ TEST_F(CliJournal, AJournalThatCannotBeWrittenSaysSoOnceAndTheBatchRuns)
 // Kills at random moments: after each, the next start of quorvel-cli mends
 // what the kill left, and every file is plain or locked once, as reported.
 void Storm(const TempDir& dir, const std::vector<std::string>& names, const std::vector<std::string>& options,
-           unsigned seed)
+           unsigned seed, unsigned longestWaitUs)
 {
     std::mt19937 random(seed);
     std::vector<int> layers(names.size(), 0);
     int mended = 0;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 16; ++round) {
         const bool lock = round % 2 == 0;
         std::vector<std::string> chosen;
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -240,7 +240,7 @@ void Storm(const TempDir& dir, const std::vector<std::string>& names, const std:
         std::set<std::string> reported;
         {
             Started batch(dir, lock ? "encrypt" : "decrypt", chosen, options);
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % longestWaitUs));
             batch.Kill();
             reported = batch.Reported(lock ? "encrypted" : "decrypted");
         }
@@ -274,12 +274,13 @@ void Storm(const TempDir& dir, const std::vector<std::string>& names, const std:
 
 TEST_F(CliJournal, SigkillStormOneFileAfterAnother)
 {
-    Storm(m_dir, MakeFiles(400), {"--jobs", "1"}, 1);
+    // Each file waits for the disk three times (the journal, two steps).
+    Storm(m_dir, MakeFiles(400), {"--jobs", "1"}, 1, 200000);
 }
 
 TEST_F(CliJournal, SigkillStormSeveralFilesAtOnce)
 {
-    Storm(m_dir, MakeFiles(400), {}, 2);
+    Storm(m_dir, MakeFiles(400), {}, 2, 60000);
 }
 
 TEST_F(CliJournal, MendOnRequest)
