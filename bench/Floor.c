@@ -123,3 +123,56 @@ const char* FloorDecrypt(const char* path, const char keyBlock[8])
         return "close";
     return NULL;
 }
+
+const char* FloorEncryptDurable(const char* path, const char keyBlock[8])
+{
+    int fd = -1;
+    off_t length = 0;
+    const char* failed = Hold(path, &fd, &length);
+    if (failed)
+        return failed;
+    char header[kBlock];
+    if (pread(fd, header, kBlock, 0) != kBlock)
+        return Fail(fd, "pread");
+    if (pwrite(fd, header, kBlock, length) != kBlock)
+        return Fail(fd, "pwrite (append)");
+    if (fdatasync(fd) != 0)
+        return Fail(fd, "fdatasync (append)");
+    if (pwrite(fd, keyBlock, kBlock, 0) != kBlock)
+        return Fail(fd, "pwrite (key block)");
+    if (fdatasync(fd) != 0)
+        return Fail(fd, "fdatasync (key block)");
+    if (close(fd) != 0)
+        return "close";
+    return NULL;
+}
+
+const char* FloorDecryptDurable(const char* path, const char keyBlock[8])
+{
+    int fd = -1;
+    off_t length = 0;
+    const char* failed = Hold(path, &fd, &length);
+    if (failed)
+        return failed;
+    char stored[kBlock];
+    if (pread(fd, stored, kBlock, 0) != kBlock)
+        return Fail(fd, "pread (key block)");
+    if (memcmp(stored, keyBlock, kBlock) != 0 || length < kBlock) {
+        errno = EINVAL;
+        return Fail(fd, "key check");
+    }
+    char header[kBlock];
+    if (pread(fd, header, kBlock, length - kBlock) != kBlock)
+        return Fail(fd, "pread (saved header)");
+    if (pwrite(fd, header, kBlock, 0) != kBlock)
+        return Fail(fd, "pwrite");
+    if (fdatasync(fd) != 0)
+        return Fail(fd, "fdatasync (start)");
+    if (ftruncate(fd, length - kBlock) != 0)
+        return Fail(fd, "ftruncate");
+    if (fdatasync(fd) != 0)
+        return Fail(fd, "fdatasync (cut)");
+    if (close(fd) != 0)
+        return "close";
+    return NULL;
+}

@@ -4,15 +4,19 @@
 //   quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]
 //                 [--size-rounds N] [--batch N] [--batch-rounds N]
 //                 [--in-flight N] [--in-flight-rounds N]
+//                 [--durable N] [--durable-rounds N]
+//                 [--filesystems ext4,xfs,btrfs,tmpfs]
 //
 // The files live in a fresh folder under DIR (default /var/tmp), which is
-// removed at the end. The variants are measured interleaved, alternating
-// which goes first, so that drift of the machine hits them alike; figures are
-// medians, each with its spread and the machine's load (1-minute average,
-// /proc/loadavg) at the start and end of its measurement: the machine may be
-// shared, and on a disk every fdatasync waits for the other programs' writes.
+// removed at the end; with --filesystems, on each of those in turn, made
+// for the run under DIR (loop images, as root: bench/Filesystems.h). The variants are measured interleaved,
+// alternating which goes first, so that drift of the machine hits them alike; figures are medians, each with
+// its spread and the machine's load (1-minute average, /proc/loadavg) at the start and end of its
+// measurement: the machine may be shared, and on a disk every fdatasync waits for the other programs' writes.
 
 #include "bench/BenchFiles.h"
+#include "bench/Durable.h"
+#include "bench/Filesystems.h"
 #include "bench/Floor.h"
 #include "bench/InFlight.h"
 #include "bench/Load.h"
@@ -54,6 +58,8 @@ struct Options : BenchOptions {
     unsigned batchRounds = 21;
     unsigned inFlight = 1000;
     unsigned inFlightRounds = 5;
+    unsigned durable = 1000;
+    unsigned durableRounds = 5;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -62,7 +68,9 @@ Options ParseOptions(int argc, char** argv)
         "quorvel-bench",
         "quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]\n"
         "                     [--size-rounds N] [--batch N] [--batch-rounds N]\n"
-        "                     [--in-flight N] [--in-flight-rounds N]\n",
+        "                     [--in-flight N] [--in-flight-rounds N]\n"
+        "                     [--durable N] [--durable-rounds N]\n"
+        "                     [--filesystems ext4,xfs,btrfs,tmpfs]\n",
     };
     Options options;
     ParseBenchOptions(usage, argc, argv, options,
@@ -72,7 +80,9 @@ Options ParseOptions(int argc, char** argv)
                        {"--batch", &options.batch},
                        {"--batch-rounds", &options.batchRounds},
                        {"--in-flight", &options.inFlight},
-                       {"--in-flight-rounds", &options.inFlightRounds}});
+                       {"--in-flight-rounds", &options.inFlightRounds},
+                       {"--durable", &options.durable},
+                       {"--durable-rounds", &options.durableRounds}});
     return options;
 }
 
@@ -360,6 +370,8 @@ bool Batch(const Options& options, const std::string& dir)
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = RunOnFilesystems(argc, argv))
+        return *status;
     const Options options = ParseOptions(argc, argv);
     try {
         WorkFolder folder(options.dir, "quorvel-bench");
@@ -379,6 +391,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (!options.cli.empty())
             met = InFlight(options.cli, folder.Path(), options.inFlight, options.inFlightRounds) && met;
+        std::fflush(stdout);
+        if (!options.cli.empty())
+            met = Durable(options.cli, folder.Path(), options.durable, options.durableRounds) && met;
         std::printf("\n%s\n", met ? "All targets met." : "Some targets NOT met.");
         return 0;
     } catch (const std::exception& error) {
