@@ -136,6 +136,7 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
     options.operation = command == Command::encrypt ? BatchOperation::encrypt : BatchOperation::decrypt;
     options.key = key;
     options.jobs = jobs;
+    keeper.Expect(command == Command::encrypt ? JournalOperation::lock : JournalOperation::unlock, files);
     options.journal = &keeper;
     const BatchEnd end = RunFileBatch(files, options, observer);
     // Every file is whole now: the journal goes before anything ends the

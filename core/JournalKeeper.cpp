@@ -4,6 +4,7 @@
 #include "core/FileException.h"
 #include "core/JournalFile.h"
 
+#include <algorithm>
 #include <exception>
 
 JournalKeeper::JournalKeeper(bool enabled, std::function<void(const std::string&)> sayProblem)
@@ -17,9 +18,47 @@ JournalKeeper::~JournalKeeper()
     End();
 }
 
+namespace {
+
+bool ByIdentity(const std::pair<FileId, std::uint64_t>& a, const std::pair<FileId, std::uint64_t>& b)
+{
+    return a.first.device != b.first.device ? a.first.device < b.first.device : a.first.file < b.first.file;
+}
+
+} // namespace
+
+void JournalKeeper::Expect(JournalOperation operation, std::span<const std::string_view> files)
+{
+    m_operation = operation;
+    m_expected = files;
+    m_cursor = 0;
+}
+
+bool JournalKeeper::Covers(const BatchJournalRecord& record) const
+{
+    const std::pair<FileId, std::uint64_t> key{{record.device, record.file}, record.lengthBefore};
+    const auto found = std::lower_bound(m_covered.begin(), m_covered.end(), key, ByIdentity);
+    return found != m_covered.end() && found->first == key.first && found->second == key.second;
+}
+
+std::optional<std::size_t> JournalKeeper::PlaceOf(std::string_view path)
+{
+    for (std::size_t i = m_cursor; i < m_expected.size(); ++i) {
+        if (m_expected[i].data() == path.data() || m_expected[i] == path) {
+            m_cursor = i;
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
 {
-    if (!Keeping())
+    if (!Keeping() || records.empty())
+        return;
+    if (!m_covered.empty() && std::all_of(records.begin(), records.end(), [&](const BatchJournalRecord& r) {
+            return Covers(r);
+        }))
         return;
     try {
         m_records.clear();
@@ -39,6 +78,25 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
             }
             m_records.push_back(std::move(record));
         }
+        // The files after the chunk, as far as the group reaches, up to a
+        // second name of a file already in it.
+        m_covered.clear();
+        for (const JournalRecord& record : m_records)
+            m_covered.emplace_back(record.identity, record.lengthBefore);
+        std::sort(m_covered.begin(), m_covered.end(), ByIdentity);
+        const std::optional<std::size_t> last = PlaceOf(records.back().path);
+        for (std::size_t i = last ? *last + 1 : m_expected.size();
+             i < m_expected.size() && m_records.size() < kGroup; ++i) {
+            std::optional<JournalRecord> ahead = DescribeForJournal(m_operation, std::string(m_expected[i]));
+            if (!ahead)
+                continue;
+            const std::pair<FileId, std::uint64_t> key{ahead->identity, ahead->lengthBefore};
+            const auto place = std::lower_bound(m_covered.begin(), m_covered.end(), key, ByIdentity);
+            if (place != m_covered.end() && place->first == key.first)
+                break;
+            m_covered.insert(place, key);
+            m_records.push_back(std::move(*ahead));
+        }
     } catch (...) {
         // Out of memory: the chunk goes on without its records.
         return;
@@ -51,6 +109,10 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
 
 void JournalKeeper::EndChunk() noexcept
 {
+    // Records of files still to come stay; the chunk's own are harmless
+    // beside them (their files are whole).
+    if (!m_expected.empty())
+        return;
     if (m_file && m_holdsRecords) {
         m_file->Clear();
         m_holdsRecords = false;
@@ -75,6 +137,7 @@ bool JournalKeeper::Record(const std::vector<JournalRecord>& records)
         return true;
     } catch (...) {
         m_failed = true;
+        m_covered.clear();
         m_problem = "the journal of this batch cannot be written ("
             + DescribeFailure(std::current_exception()).text
             + "): should the batch be interrupted, its files cannot be put right automatically";
