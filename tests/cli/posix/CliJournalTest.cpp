@@ -47,7 +47,8 @@ std::vector<std::string> Journals()
 std::string Plain(std::size_t i)
 {
     // Distinct starts, none of them the key's bytes.
-    return "file" + std::to_string(1000 + i) + Pattern(4096, static_cast<char>('a' + i % 20));
+    return std::string("file").append(std::to_string(1000 + i))
+        + Pattern(4096, static_cast<char>('a' + i % 20));
 }
 
 std::string LockedForm(const std::string& plain)
@@ -130,7 +131,7 @@ protected:
     {
         std::vector<std::string> names;
         for (std::size_t i = 0; i < count; ++i) {
-            names.push_back("f" + std::to_string(i));
+            names.push_back(std::string("f").append(std::to_string(i)));
             WriteFile(m_dir / names.back(), Plain(i));
         }
         return names;

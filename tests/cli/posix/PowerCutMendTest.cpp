@@ -139,7 +139,7 @@ TEST_P(PowerCutMend, TheNextStartLeavesEveryFilePlainOrLockedAsReported)
         std::vector<std::string> names, plain;
         std::uniform_int_distribution<int> size(8, 9000), byte(0, 255);
         for (int i = 0; i < kFiles; ++i) {
-            names.push_back("f" + std::to_string(i));
+            names.push_back(std::string("f").append(std::to_string(i)));
             std::string bytes(static_cast<std::size_t>(i % 10 == 0 ? 4096 : size(random)), '\0');
             for (char& c : bytes)
                 c = static_cast<char>(byte(random));

@@ -21,7 +21,7 @@ TEST(JournalProblem, ABatchWithoutAJournalRunsAndSaysSoOnce)
     setenv("XDG_STATE_HOME", (dir / "not-a-folder").c_str(), 1);
     FakeFront front;
     for (int i = 0; i < 3; ++i) {
-        front.chosen.push_back(dir / ("f" + std::to_string(i)));
+        front.chosen.push_back(dir / std::string("f").append(std::to_string(i)));
         WriteFile(front.chosen.back(), Pattern(40, 'e'));
     }
     MainDialogModel model(front.Port());

@@ -110,7 +110,7 @@ std::vector<std::string> LocksHeldBy(pid_t pid)
                                              error)) {
         struct stat st = {};
         if (::stat(entry.path().c_str(), &st) == 0)
-            journals.push_back(":" + std::to_string(st.st_ino));
+            journals.push_back(std::string(":").append(std::to_string(st.st_ino)));
     }
     std::vector<std::string> held;
     std::ifstream locks("/proc/locks");
