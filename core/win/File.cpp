@@ -132,12 +132,6 @@ std::uint64_t CFile::OpenLooked()
         Abort();
         CFileException::ThrowOsError(static_cast<int>(error), path);
     }
-<<<<<<< HEAD
-
-    m_fullPath = std::move(full);
-    m_identity = {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-=======
->>>>>>> i21
     return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
 }
 

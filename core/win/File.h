@@ -68,9 +68,6 @@ public:
 
     // The file's full path (UTF-8), made of the path it was opened with.
     std::string GetFilePath() const;
-    // The open file's identity (volume serial number and file ID), read
-    // through the handle that keeps writers out.
-    FileId Identity() const { return m_identity; }
 
 private:
     void Abort() noexcept;
@@ -80,10 +77,6 @@ private:
     HANDLE m_handle = INVALID_HANDLE_VALUE;
     std::string m_path; // as given
     std::wstring m_fullPath;
-<<<<<<< HEAD
-    FileId m_identity;
-=======
     FileId m_id;
->>>>>>> i21
     SignalHold m_hold;
 };
