@@ -252,6 +252,31 @@ TEST_F(MendFixture, InterruptedFilesAreMadeWholeAndTheJournalGoes)
     EXPECT_TRUE(MendInterruptedBatches(false).empty());
 }
 
+// The hold is what tells a running batch's journal from an abandoned one: on
+// Linux an flock (of its own open, so this very process cannot take it
+// either), on Windows a handle that shares neither writing nor deleting.
+TEST_F(MendFixture, AJournalStillHeldIsNeitherTakenNorMended)
+{
+    const std::string plain = Pattern(64, 'h');
+    const std::string path = m_dir / "in-flight";
+    WriteFile(path, plain);
+    const JournalRecord record = Describe(JournalOperation::lock, path);
+    WriteFile(path, plain + plain.substr(0, 8)); // as a batch between its two steps
+    std::unique_ptr<JournalFile> running = JournalFile::Create(JournalFolder().value());
+    running->Replace(EncodeJournal({record}));
+
+    EXPECT_TRUE(JournalFile::TakeAbandoned(JournalFolder().value()).empty());
+    EXPECT_TRUE(MendInterruptedBatches(false).empty());
+    EXPECT_EQ(ReadFile(path), plain + plain.substr(0, 8));
+    EXPECT_EQ(Journals(), 1u);
+
+    running->Release(); // its process gone
+    const std::vector<MendOutcome> outcomes = MendInterruptedBatches(false);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, MendKind::lockUndone);
+    EXPECT_EQ(ReadFile(path), plain);
+}
+
 TEST_F(MendFixture, AFileRenamedReplacedOrChangedSinceIsLeftAloneAndNamed)
 {
     const std::string plain = Pattern(64, 'r');
