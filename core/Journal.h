@@ -26,11 +26,11 @@ struct JournalRecord {
     std::uint64_t lengthBefore = 0;
     // For a lock: the file's first 8 bytes (as many as it has, zero bytes
     // after them), which the locked file keeps at its end. For an unlock:
-    // zero bytes; the key block already stands at the file's start.
+    // its saved header, its last 8 bytes; never its first, the key block.
     KeyBlock start{};
-    // Whether start holds the file's first bytes: a batch that describes a
-    // file before it holds it reads nothing of it (a read would break
-    // another program's lease on it), and the file's own start tells then.
+    // Whether start holds those bytes: a batch that describes a file before
+    // it holds it reads nothing of it (a read would break another program's
+    // lease on it), and the file's own ends tell then.
     bool startKnown = false;
     bool operator==(const JournalRecord&) const = default;
 };

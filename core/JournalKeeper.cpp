@@ -56,9 +56,12 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
 {
     if (!Keeping() || records.empty())
         return;
-    if (!m_covered.empty() && std::all_of(records.begin(), records.end(), [&](const BatchJournalRecord& r) {
-            return Covers(r);
-        }))
+    // Only a lock's chunk may rest on records made by stat: an unlock's
+    // record needs the saved header, which only the held file shows (xfs can
+    // leave an unlock cut short with 8 zero bytes where it stood).
+    if (m_operation == JournalOperation::lock && !m_covered.empty()
+        && std::all_of(records.begin(), records.end(),
+                       [&](const BatchJournalRecord& r) { return Covers(r); }))
         return;
     try {
         m_records.clear();
@@ -69,8 +72,11 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
             record.identity = {given.device, given.file};
             record.lengthBefore = given.lengthBefore;
             if (given.operation == BatchOperation::decrypt) {
-                // The file's first bytes are the key block: never written here.
+                // Its saved header, which the locked file shows at its end;
+                // never its first bytes, the key block.
                 record.operation = JournalOperation::unlock;
+                record.start = given.lastBytes;
+                record.startKnown = true;
             } else {
                 record.operation = JournalOperation::lock;
                 record.start = given.firstBytes;
@@ -85,7 +91,8 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
             m_covered.emplace_back(record.identity, record.lengthBefore);
         std::sort(m_covered.begin(), m_covered.end(), ByIdentity);
         const std::optional<std::size_t> last = PlaceOf(records.back().path);
-        for (std::size_t i = last ? *last + 1 : m_expected.size();
+        const bool ahead = m_operation == JournalOperation::lock && last;
+        for (std::size_t i = ahead ? *last + 1 : m_expected.size();
              i < m_expected.size() && m_records.size() < kGroup; ++i) {
             std::optional<JournalRecord> ahead = DescribeForJournal(m_operation, std::string(m_expected[i]));
             if (!ahead)

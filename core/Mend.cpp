@@ -72,13 +72,26 @@ Verdict JudgeUnlock(const JournalRecord& record, std::uint64_t length, const Key
                                                                      : Verdict{MendKind::leftAlone, 0};
     if (length == before - kBlock)
         return {};
-    if (length == before) {
-        // The saved start written back over the key: its copy at the end goes.
-        if (head == tail)
-            return {MendKind::unlockCompleted, before - kBlock};
-        return {}; // still locked as before
+    if (length != before)
+        return {MendKind::leftAlone, 0};
+    if (record.startKnown) {
+        // The saved header is known: written back over the key, its copy at
+        // the end goes, also where a cut short on xfs left zero bytes there.
+        const KeyBlock& saved = record.start;
+        if (head == saved)
+            return tail == saved || AllZero(tail.data(), kBlock)
+                ? Verdict{MendKind::unlockCompleted, before - kBlock}
+                : Verdict{MendKind::leftAlone, 0};
+        return tail == saved ? Verdict{} : Verdict{MendKind::leftAlone, 0}; // still locked as before
     }
-    return {MendKind::leftAlone, 0};
+    // The saved start written back over the key: its copy at the end goes.
+    if (head == tail)
+        return {MendKind::unlockCompleted, before - kBlock};
+    // Zero bytes at the end: a locked file whose own start is zero bytes, or
+    // an unlock cut short on xfs; without the saved header, no telling.
+    if (AllZero(tail.data(), kBlock))
+        return {MendKind::leftAlone, 0};
+    return {}; // still locked as before
 }
 
 std::string ReasonOf(const std::exception_ptr& failure)

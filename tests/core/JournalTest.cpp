@@ -95,6 +95,15 @@ TEST(JournalFormat, Crc32IsZlibs)
     EXPECT_EQ(Crc32(""), 0u);
 }
 
+// An unlock's record made from the held file: its saved header known.
+JournalRecord HeldUnlock(std::string path, std::uint64_t length, std::string_view saved)
+{
+    JournalRecord record = UnlockRecord(std::move(path), length);
+    record.start = Block(saved);
+    record.startKnown = true;
+    return record;
+}
+
 // A lock's record made before the file was held: its start unknown.
 JournalRecord Unheld(JournalRecord record)
 {
@@ -155,6 +164,16 @@ const JudgeCase kJudgeCases[] = {
     {"start back, copy not cut", UnlockRecord("/u", 108), 108, F, F, MendKind::unlockCompleted, 100},
     {"unlocked", UnlockRecord("/u", 108), 100, F, "tailtail", MendKind::whole},
     {"unlock: grown since", UnlockRecord("/u", 108), 120, K, F, MendKind::leftAlone},
+    {"unlock: zeros at the end, no saved header known", UnlockRecord("/u", 108), 108, F, Z,
+     MendKind::leftAlone},
+    // The same, from the held file: its saved header known.
+    {"held unlock not started", HeldUnlock("/u", 108, F), 108, K, F, MendKind::whole},
+    {"held, start back", HeldUnlock("/u", 108, F), 108, F, F, MendKind::unlockCompleted, 100},
+    {"held, start back, xfs's zeros", HeldUnlock("/u", 108, F), 108, F, Z, MendKind::unlockCompleted, 100},
+    {"held, locked, its own start zeros", HeldUnlock("/u", 108, Z), 108, K, Z, MendKind::whole},
+    {"held, unlocked", HeldUnlock("/u", 108, F), 100, F, "tailtail", MendKind::whole},
+    {"held, start written over", HeldUnlock("/u", 108, F), 108, "SCRIBBLE", F, MendKind::whole},
+    {"held, end written over", HeldUnlock("/u", 108, F), 108, F, "SCRIBBLE", MendKind::leftAlone},
     {"locked empty file", UnlockRecord("/u", 8), 8, K, K, MendKind::whole},
     {"locked empty file, unlocked", UnlockRecord("/u", 8), 0, "", "", MendKind::whole},
 };
