@@ -113,6 +113,31 @@ std::optional<UsageError> ParseShortOptions(const std::vector<std::string_view>&
     return std::nullopt;
 }
 
+// mend [--dry-run] [--] [FILE...]: no key, no other option.
+ParsedArguments ParseMend(const std::vector<std::string_view>& args)
+{
+    MendRequest request;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            request.files.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--dry-run" || arg == "-n") {
+            request.dryRun = true;
+        } else if (arg == "--help") {
+            return HelpRequest{};
+        } else if (arg == "--version") {
+            return VersionRequest{};
+        } else {
+            const std::string_view name = arg.substr(0, arg.find('='));
+            return UsageError{"option " + Quoted(name) + " is not one of mend's: it takes only --dry-run"};
+        }
+    }
+    return request;
+}
+
 } // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args)
@@ -126,6 +151,8 @@ ParsedArguments ParseArguments(const std::vector<std::string_view>& args)
     if (first == "--version")
         return VersionRequest{};
 
+    if (first == "mend")
+        return ParseMend(args);
     RunRequest request;
     if (first == "encrypt") {
         request.command = Command::encrypt;

@@ -21,6 +21,13 @@ struct RunRequest {
     std::vector<std::string_view> files;
 };
 
+// quorvel-cli mend [--dry-run] [--] [FILE...]: what an interrupted batch
+// left, put right (or, dryRun, only said).
+struct MendRequest {
+    bool dryRun = false;
+    std::vector<std::string_view> files;
+};
+
 struct HelpRequest {};
 struct VersionRequest {};
 
@@ -31,7 +38,7 @@ struct UsageError {
     bool showHint = true;
 };
 
-using ParsedArguments = std::variant<RunRequest, HelpRequest, VersionRequest, UsageError>;
+using ParsedArguments = std::variant<RunRequest, HelpRequest, VersionRequest, UsageError, MendRequest>;
 
 // Reads the arguments after the program name. The command word comes first
 // (or --help, or --version); options may follow anywhere until "--", short

@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/Interruptions.h"
 #include "cli/KeyInput.h"
+#include "cli/Mending.h"
 #include "cli/Output.h"
 #include "cli/RunLoop.h"
 #include "cli/Usage.h"
@@ -56,6 +57,13 @@ int ReportUsageError(const UsageError& error)
 int RunCli(const std::vector<std::string_view>& args)
 {
     const ParsedArguments parsed = ParseArguments(args);
+    // Whatever the command, what an interrupted batch left is put right
+    // first (mend does it itself, and with --dry-run only says it).
+    const MendRequest* mend = std::get_if<MendRequest>(&parsed);
+    if (!mend && !std::holds_alternative<UsageError>(parsed))
+        MendAtStart();
+    if (mend)
+        return RunMend(*mend);
     if (std::holds_alternative<HelpRequest>(parsed)) {
         Print(stdout, HelpText());
         return Delivered(stdout) ? 0 : kUsageStatus;

@@ -6,6 +6,7 @@
 #include "cli/Usage.h"
 #include "core/Batch.h"
 #include "core/FailureText.h"
+#include "core/JournalKeeper.h"
 #include "core/Messages.h"
 
 #include <cstdio>
@@ -125,14 +126,22 @@ private:
 } // namespace
 
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                 bool verbose, unsigned jobs)
+                 bool verbose, unsigned jobs, bool journal)
 {
     RunObserver observer(command, files, verbose);
+    JournalKeeper keeper(journal, [](const std::string& problem) {
+        PrintLine(stderr, {kProgramName, ": ", problem});
+    });
     BatchOptions options;
     options.operation = command == Command::encrypt ? BatchOperation::encrypt : BatchOperation::decrypt;
     options.key = key;
     options.jobs = jobs;
+    keeper.Expect(command == Command::encrypt ? JournalOperation::lock : JournalOperation::unlock, files);
+    options.journal = &keeper;
     const BatchEnd end = RunFileBatch(files, options, observer);
+    // Every file is whole now: the journal goes before anything ends the
+    // program.
+    keeper.End();
     // A stop or an end that came while the last files were changed is acted
     // on now that they are whole and what became of them has been said.
     if (observer.Ended() || EndRequested()) {

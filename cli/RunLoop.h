@@ -21,5 +21,10 @@
 // order. On a signal no further file is started: the chunk in hand is
 // finished and reported, and the run ends or stops as it would after one
 // file.
+//
+// Before a group of files is started, the run's journal (core/JournalKeeper.h)
+// records them on the disk, so that what a kill or a power cut interrupts can
+// be put right at the next start; when it cannot be written, the run goes on
+// and says so once. A benchmark may switch it off (journal false).
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                 bool verbose, unsigned jobs = 1);
+                 bool verbose, unsigned jobs = 1, bool journal = true);

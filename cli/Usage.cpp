@@ -12,6 +12,7 @@ std::string_view HelpText()
                            [-j N | --jobs N] [--] FILE...
        quorvel-cli decrypt [-k FILE | --key-file FILE] [-v | --verbose]
                            [-j N | --jobs N] [--] FILE...
+       quorvel-cli mend [--dry-run] [--] [FILE...]
        quorvel-cli --help | --version
 
 Locks and unlocks files, chiefly large videos, in place under an 8-byte key,
@@ -27,6 +28,11 @@ Commands:
                        (a file locked twice needs unlocking twice)
   decrypt              unlock each FILE locked with the key; only the key's
                        first 8 bytes count
+  mend                 put right what an interrupted batch left (every
+                       command does so first), and then each FILE no journal
+                       tells of whose last 8 bytes repeat its first 8: they
+                       are cut; no key. --dry-run (-n) only says what it
+                       would do
 
 Options (after the command, anywhere before "--"):
   -k, --key-file FILE  read the key from the first line of FILE, without its
@@ -47,14 +53,20 @@ The key is never taken from the command line. Without --key-file it is asked
 for at the terminal, without echo (twice for encrypt). A FILE named "-" is the
 file of that name, never standard input; write "-- -" or "./-" to be clear.
 
+While a batch runs, a journal in $XDG_STATE_HOME/Tarnwell (else
+~/.local/state/Tarnwell; on Windows %LOCALAPPDATA%\Tarnwell) lists the files
+it is about to change (never the key), so that a lock or unlock that a kill or
+a power cut interrupts is put right at the next start, on standard error:
+"quorvel-cli: FILE: an interrupted lock was undone".
+
 Files are done in the order given (several at a time, but reported in that
 order, each once it is on the disk; a file named twice is done twice, one
 after the other); a file that fails does not stop the others.
 Problems are reported on standard error as "quorvel-cli: FILE: MESSAGE".
 
 Exit status:
-  0  every file was done
-  1  at least one file was refused ("Invalid key") or failed
+  0  every file was done (mend: every file is whole)
+  1  at least one file was refused ("Invalid key") or failed (mend: left alone)
   2  the command line or the key cannot be used; no file was touched
 )";
 }

@@ -32,5 +32,9 @@ inline std::string BatchDoneText(std::size_t files, bool locked)
     text += locked ? " locked." : " unlocked.";
     return text;
 }
+// The box at start after a batch was cut short; the files follow, one a line.
+inline constexpr std::string_view kInterruptedBatches =
+    "A batch was interrupted last time (the program or the computer stopped in its middle). "
+    "Its files have been looked at and put right:";
 
 } // namespace DesktopMessages

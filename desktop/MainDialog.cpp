@@ -3,11 +3,14 @@
 #include "core/FileException.h"
 #include "core/FileExists.h"
 #include "core/FileLock.h"
+#include "core/JournalFile.h"
+#include "core/JournalKeeper.h"
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
 #include "desktop/AppNames.h"
 #include "desktop/DesktopMessages.h"
 #include "desktop/HelpTopics.h"
+#include "desktop/InterruptedBatches.h"
 #include "desktop/SetForScope.h"
 #include "desktop/ShownName.h"
 #include "res/resource.h"
@@ -196,6 +199,12 @@ void MainDialogModel::OnDecrypt()
              BatchVerb::unlock);
 }
 
+void MainDialogModel::MendAtStart()
+{
+    if (const std::optional<std::string> text = MendInterruptedBatchesAtStart())
+        m_port.showBox(*text);
+}
+
 void MainDialogModel::HandFiles(std::vector<std::string> paths)
 {
     m_handedFiles = std::move(paths);
@@ -214,8 +223,38 @@ void MainDialogModel::ShowHandedFiles()
                                HandedFilesList(m_handedFiles));
 }
 
+namespace {
+
+// The most files the journal lists at a time (one barrier on its disk each).
+constexpr std::size_t kJournalGroup = 256;
+
+// The records of the files from first on, as many as a group holds, up to a
+// second name of a file already in it; the end of the group.
+std::size_t DescribeGroup(const std::vector<std::string>& paths, std::size_t first,
+                          JournalOperation operation, std::vector<JournalRecord>& records)
+{
+    records.clear();
+    std::size_t end = first;
+    for (; end < paths.size() && end - first < kJournalGroup; ++end) {
+        std::optional<JournalRecord> record = DescribeForJournal(operation, paths[end]);
+        if (!record)
+            continue;
+        for (const JournalRecord& earlier : records)
+            if (earlier.identity == record->identity)
+                return end;
+        records.push_back(std::move(*record));
+    }
+    return end;
+}
+
+} // namespace
+
 void MainDialogModel::RunBatch(const FileOperation& operation, BatchVerb verb)
 {
+    // A batch that changes files keeps a journal of them.
+    std::optional<JournalOperation> journal;
+    if (verb != BatchVerb::none)
+        journal = verb == BatchVerb::lock ? JournalOperation::lock : JournalOperation::unlock;
     // What the last batch of handed files did is said until the next command.
     if (!m_doneLine.empty()) {
         m_doneLine.clear();
@@ -244,9 +283,23 @@ void MainDialogModel::RunBatch(const FileOperation& operation, BatchVerb verb)
 
     ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
     const SetForScope<ProgressPacing> running(m_batchPacing, &progress.Pacing());
+    JournalKeeper keeper(journal.has_value());
+    std::vector<JournalRecord> records;
+    std::size_t recorded = 0;
     for (std::size_t done = 0; done < paths.size(); ++done) {
         if (!progress.GoOn(done) || (m_port.endRequested && m_port.endRequested()))
             return;
+        if (done == recorded && keeper.Keeping()) {
+            recorded = DescribeGroup(paths, done, *journal, records);
+            if (!keeper.Record(records)) {
+                const std::optional<std::string> problem = keeper.ProblemToSay();
+                if (problem && !std::exchange(m_journalProblemSaid, true)) {
+                    std::string text = *problem;
+                    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+                    ShowBoxDuringBatch(text + ".");
+                }
+            }
+        }
         const std::string& path = paths[done];
         // A file deleted or moved since it was chosen is passed over quietly;
         // one handed over that names nothing is said, as the command line's

@@ -5,6 +5,7 @@
 // Each front's CFileLockDialog holds a MainDialogModel, fills its port
 // (desktop/DesktopPort.h) and hands its handlers on to it.
 
+#include "core/Journal.h"
 #include "desktop/DesktopPort.h"
 #include "desktop/ProgressPacing.h"
 
@@ -101,7 +102,16 @@ public:
     // stops it between two files; so does the program's end
     // (DesktopPort::endRequested). verb: what the line says of a batch of
     // handed files afterwards.
+    //
+    // A batch that locks or unlocks (verb not none) records its files in the
+    // batch's journal (core/JournalKeeper.h) before they are started, so
+    // that a batch cut short is put right at the next start; a journal that
+    // cannot be written is said once in a box, and the batch goes on.
     void RunBatch(const FileOperation& operation, BatchVerb verb = BatchVerb::none);
+
+    // At start: puts right what an interrupted batch left, and says so in
+    // one box listing the files, when there were any.
+    void MendAtStart();
 
     // The Help button and the window menu's About entry open the About box.
     void OnHelpButton();
@@ -119,6 +129,7 @@ private:
     void ShowBoxDuringBatch(std::string_view text);
 
     ProgressPacing* m_batchPacing = nullptr; // the running batch's, if any
+    bool m_journalProblemSaid = false;       // once in the program's run
     std::vector<std::string> m_handedFiles;  // the next batch's, if handed
     std::string m_doneLine;       // what the last batch of handed files did, until the next command
     std::size_t m_leftLocked = 0; // the running batch's files whose key did not match

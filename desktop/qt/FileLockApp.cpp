@@ -5,6 +5,7 @@
 #include "desktop/qt/FileLockDialog.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <filesystem>
 #include <system_error>
@@ -56,6 +57,9 @@ bool CFileLockApp::InitInstance()
     if (!m_filesToOpen.empty())
         dialog.HandFilesOpened(m_filesToOpen);
     const SetForScope<QWidget> mainWindow(m_pMainWnd, &dialog);
+    // What an interrupted batch left is put right before any command, and
+    // said once the dialog shows.
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.MendAtStart(); });
     dialog.exec();
     return false;
 }

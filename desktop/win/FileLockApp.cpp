@@ -31,6 +31,9 @@ bool CFileLockApp::InitInstance()
     if (!m_filesToOpen.empty())
         dialog.HandFiles(m_filesToOpen);
     const SetForScope<CDialog> mainWindow(m_pMainWnd, &dialog);
+    // What an interrupted batch left is put right before the dialog takes
+    // any command, and said in one box.
+    dialog.MendAtStart();
     dialog.DoModal();
     // No message loop of the application's own follows.
     return false;

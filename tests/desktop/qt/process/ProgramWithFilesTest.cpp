@@ -20,9 +20,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -95,18 +97,37 @@ pid_t Start(const std::string& folder, const std::string& config, const std::vec
 }
 
 // The kernel's lines for the locks and leases that the process holds.
+// The locks pid holds on files, not counting its batch's journal (in the
+// state folder, which the program shares with this test), which it holds
+// for the batch's whole run.
 std::vector<std::string> LocksHeldBy(pid_t pid)
 {
+    std::vector<std::string> journals;
+    std::error_code error;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(state ? state : "/nonexistent") + "/Tarnwell",
+                                             error)) {
+        struct stat st = {};
+        if (::stat(entry.path().c_str(), &st) == 0)
+            journals.push_back(std::string(":").append(std::to_string(st.st_ino)));
+    }
     std::vector<std::string> held;
     std::ifstream locks("/proc/locks");
     for (std::string line; std::getline(locks, line);) {
         // "1: POSIX  ADVISORY  WRITE 9441 fe:00:10953160 0 EOF": the fifth
-        // field is the holder's process id.
+        // field is the holder's process id, the sixth ends in the inode.
         std::istringstream fields(line);
         std::string field;
         for (int i = 0; i < 5; ++i)
             fields >> field;
-        if (field == std::to_string(pid))
+        std::string file;
+        fields >> file;
+        const bool journal = std::any_of(journals.begin(), journals.end(), [&](const std::string& inode) {
+            return file.size() > inode.size()
+                && file.compare(file.size() - inode.size(), inode.size(), inode) == 0;
+        });
+        if (field == std::to_string(pid) && !journal)
             held.push_back(line);
     }
     return held;

@@ -1,0 +1,218 @@
+// Power cuts in the middle of batches, then the next start of quorvel-cli:
+// the journal, on the same loop image as the files (so that the cut takes
+// it too), lets that start put every file right, and each one is then plain
+// or locked, as reported, none with bytes to spare. As root with loop
+// devices; skipped, with the reason, elsewhere.
+//
+// QUORVEL_POWER_CUT_SEED repeats the random sizes, contents and moments of a
+// run (each test prints its seed).
+#include "FileStates.h"
+#include "TestFiles.h"
+#include "fsimage/posix/LoopImage.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kKey = "Mend4Key";
+constexpr int kFiles = 400;
+
+std::uint32_t Seed()
+{
+    const char* given = std::getenv("QUORVEL_POWER_CUT_SEED");
+    const std::uint32_t seed = given && *given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10))
+                                               : std::random_device()();
+    std::cout << "QUORVEL_POWER_CUT_SEED=" << seed << "\n";
+    return seed;
+}
+
+// quorvel-cli with args in folder, its journal in state, its output into
+// files outside the image (so that they outlive the cut).
+pid_t StartCli(const std::vector<std::string>& given, const std::string& folder, const std::string& state,
+               const std::string& out, const std::string& err)
+{
+    std::vector<std::string> args = {QUORVEL_CLI_PATH};
+    args.insert(args.end(), given.begin(), given.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0
+            || ::chdir(folder.c_str()) != 0)
+            _exit(126);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+std::set<std::string> Reported(const std::string& out, const std::string& word)
+{
+    std::set<std::string> names;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(word, 0) == 0)
+            names.insert(line.substr(word.size()));
+    return names;
+}
+
+struct Case {
+    std::string filesystem;
+    std::string jobs; // "" for the default
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.filesystem << (c.jobs.empty() ? ", quorvel-cli's default" : ", --jobs " + c.jobs);
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.filesystem + (info.param.jobs.empty() ? "_default" : "_jobs" + info.param.jobs);
+}
+
+class PowerCutMend : public testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto reason = LoopImageUnavailableReason(GetParam().filesystem))
+            GTEST_SKIP() << *reason;
+        try {
+            m_image = std::make_unique<LoopImage>(GetParam().filesystem, "/var/tmp");
+        } catch (const LoopImageUnavailable& unavailable) {
+            GTEST_SKIP() << unavailable.what();
+        }
+        if (const auto reason = m_image->CannotCut())
+            GTEST_SKIP() << *reason;
+    }
+
+    std::unique_ptr<LoopImage> m_image;
+    TempDir m_outputs; // outside the image
+};
+
+TEST_P(PowerCutMend, TheNextStartLeavesEveryFilePlainOrLockedAsReported)
+{
+    std::mt19937 random(Seed());
+    const std::string state = m_image->Path() + "/state";
+    ::mkdir(state.c_str(), 0700);
+    WriteFile(m_image->Path() + "/key", kKey + "\n");
+    std::chrono::steady_clock::duration took{};
+    int mended = 0;
+    for (int round = 0; round < 7; ++round) {
+        const bool lock = round % 2 == 0;
+        const std::string folder = m_image->Path() + "/round" + std::to_string(round);
+        ::mkdir(folder.c_str(), 0755);
+        std::vector<std::string> names, plain;
+        std::uniform_int_distribution<int> size(8, 9000), byte(0, 255);
+        for (int i = 0; i < kFiles; ++i) {
+            names.push_back(std::string("f").append(std::to_string(i)));
+            std::string bytes(static_cast<std::size_t>(i % 10 == 0 ? 4096 : size(random)), '\0');
+            for (char& c : bytes)
+                c = static_cast<char>(byte(random));
+            plain.push_back(bytes);
+            WriteFile(folder + "/" + names.back(), lock ? bytes : Locked(bytes, kKey));
+        }
+        m_image->Sync();
+
+        std::vector<std::string> args = {lock ? "encrypt" : "decrypt", "-v", "-k", "../key"};
+        if (!GetParam().jobs.empty())
+            args.insert(args.end(), {"--jobs", GetParam().jobs});
+        args.push_back("--");
+        args.insert(args.end(), names.begin(), names.end());
+        const std::string out = m_outputs / "out";
+        const std::string err = m_outputs / "err";
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t cli = StartCli(args, folder, state, out, err);
+        std::ostringstream context;
+        context << (lock ? "lock" : "unlock") << ", round " << round;
+        if (round == 0) {
+            // A whole batch first: how long one takes.
+            WaitFor(cli);
+            took = std::chrono::steady_clock::now() - started;
+            context << ", not cut";
+        } else {
+            const auto after = std::chrono::microseconds(
+                std::uniform_int_distribution<
+                    long long>(0,
+                               std::chrono::duration_cast<std::chrono::microseconds>(took).count())(random));
+            std::this_thread::sleep_until(started + after);
+            m_image->Cut();
+            ::kill(cli, SIGKILL);
+            WaitFor(cli);
+            m_image->Remount();
+            context << ", cut " << std::chrono::duration_cast<std::chrono::milliseconds>(after).count()
+                    << " ms into it";
+        }
+        const std::set<std::string> reported = Reported(ReadFile(out), lock ? "encrypted " : "decrypted ");
+
+        // The next start.
+        const pid_t next =
+            StartCli({"--version"}, folder, state, m_outputs / "next.out", m_outputs / "next.err");
+        const int status = WaitFor(next);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(m_outputs / "next.err");
+        const std::string said = ReadFile(m_outputs / "next.err");
+        for (std::size_t at = said.find("an interrupted"); at != std::string::npos;
+             at = said.find("an interrupted", at + 1))
+            ++mended;
+        EXPECT_EQ(said.find("left alone"), std::string::npos) << context.str() << ":\n" << said;
+        EXPECT_TRUE(std::filesystem::is_empty(state + "/Tarnwell")) << context.str() << ": a journal is left";
+
+        std::map<std::string, int> found;
+        for (int i = 0; i < kFiles; ++i) {
+            const FoundState is = ClassifyFile(ReadFile(folder + "/" + names[i]), plain[i], kKey);
+            ++found[Describe(is)];
+            const bool ok = is.state == FileState::plain || is.state == FileState::locked;
+            EXPECT_TRUE(ok) << context.str() << ": " << names[i] << " is " << Describe(is);
+            if (reported.count(names[i]) != 0) {
+                EXPECT_EQ(is.state, lock ? FileState::locked : FileState::plain)
+                    << context.str() << ": " << names[i] << " was reported done";
+            }
+        }
+        std::cout << context.str() << " (" << reported.size() << " reported):";
+        for (const auto& [what, count] : found)
+            std::cout << " " << count << " " << what;
+        std::cout << "\n";
+    }
+    std::cout << "files put right at the next start: " << mended << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(LoopImages, PowerCutMend,
+                         testing::Values(Case{"ext4", "1"}, Case{"ext4", ""}, Case{"xfs", "1"},
+                                         Case{"xfs", ""}),
+                         CaseName);
+
+} // namespace
