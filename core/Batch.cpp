@@ -165,6 +165,7 @@ private:
 // One file of a chunk.
 struct Item {
     std::size_t index = 0;
+    FileId id;                          // the file looked at
     std::unique_ptr<FileChange> change; // while it is open
     FileChange::Plan plan = FileChange::Plan::leaveAlone;
     BatchResult result;
@@ -177,6 +178,29 @@ void Fail(Item& item) noexcept
 {
     item.result.outcome = BatchOutcome::failed;
     item.result.failure = std::current_exception();
+}
+
+// Opens the file looked at. A refusal that may be only another program
+// opening the same file at that moment (CFile::MayBeARacingOpen) is tried
+// again, twice at most, each after a pause of a length of its own, so that
+// of two such programs one gets the file rather than neither; the file
+// must still be the one looked at.
+FileChange::Plan OpenLooked(Item& item, const std::string& path, const BatchOptions& options)
+{
+    FileChange& change = *item.change;
+    for (unsigned attempt = 0;; ++attempt) {
+        try {
+            return change.Open(options.operation, options.key);
+        } catch (const CFileException& refusal) {
+            if (attempt == 2 || !CFile::MayBeARacingOpen(refusal))
+                throw;
+            const auto seed = static_cast<std::uint64_t>(Clock::now().time_since_epoch().count())
+                ^ (item.index * 0x9E3779B97F4A7C15ULL) ^ attempt;
+            std::this_thread::sleep_for(std::chrono::microseconds(200 + seed % 1800));
+            if (change.Look(path) != item.id)
+                throw;
+        }
+    }
 }
 
 // Closes a file after a failure, quietly: the failure is what is said.
@@ -287,7 +311,7 @@ private:
             if (!item.held)
                 return;
             try {
-                item.plan = item.change->Open(m_options.operation, m_options.key);
+                item.plan = OpenLooked(item, std::string(m_paths[item.index]), m_options);
                 if (item.plan == FileChange::Plan::leaveAlone) {
                     item.held = false; // closed by Open
                     item.result.outcome = item.change->LeftAloneAs();
@@ -383,6 +407,7 @@ private:
                 inMemory = filesystem.inMemory;
             }
             m_ids.insert(id);
+            item.id = id;
             item.change = std::move(change);
             item.held = true;
             m_items.push_back(std::move(item));

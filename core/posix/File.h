@@ -5,6 +5,7 @@
 #include "core/FileBarrier.h"
 #include "core/FileException.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,6 +60,14 @@ public:
     bool InMemory() const;
     // The file looked at (or open).
     FileId Identity() const { return m_id; }
+    // Whether OpenLooked's refusal may be only another program opening the
+    // same file at the same moment: each sees the other's open and is
+    // refused the lease (EAGAIN), and both would give the file up. Worth a
+    // second try after a short pause.
+    static bool MayBeARacingOpen(const CFileException& refusal)
+    {
+        return refusal.m_cause == CFileException::sharingViolation && refusal.m_lOsError == EAGAIN;
+    }
     // Waits until everything written to the file's filesystem is on the
     // disk (syncfs); raises as Flush does.
     void SyncFilesystem();

@@ -51,6 +51,9 @@ public:
     DiskBarrier Barrier() const { return DiskBarrier::eachFile; }
     bool InMemory() const { return false; }
     FileId Identity() const { return m_id; }
+    // Windows' exclusive open is one step: of two programs opening a file
+    // at the same moment one gets it, so a refusal is never both's.
+    static bool MayBeARacingOpen(const CFileException&) { return false; }
     // Flush: there is no whole-volume barrier to wait for.
     void SyncFilesystem() { Flush(); }
 
