@@ -62,6 +62,11 @@ private:
 // exactly as given otherwise.
 std::string FullPathForJournal(const std::string& path);
 
+// The same for many paths named from one current folder: here keeps that
+// folder once it was looked up (empty at first), so that a chunk of records
+// asks the system for it once rather than once a file.
+std::string FullPathForJournal(const std::string& path, std::optional<std::string>& here);
+
 // The identity of the file at path (following links), looked at without
 // opening it for reading or writing; nothing when it cannot be looked at.
 std::optional<FileId> IdentityOf(const std::string& path);
@@ -71,3 +76,5 @@ std::optional<FileId> IdentityOf(const std::string& path);
 // waiting for it: its full path, identity, length and (for a lock) its first
 // 8 bytes. Nothing when it cannot be looked at (it will fail in its turn).
 std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path);
+std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path,
+                                                std::optional<std::string>& here);

@@ -66,9 +66,11 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
     try {
         m_records.clear();
         m_records.reserve(records.size());
+        // The batch's paths are named from one current folder.
+        std::optional<std::string> here;
         for (const BatchJournalRecord& given : records) {
             JournalRecord record;
-            record.path = FullPathForJournal(std::string(given.path));
+            record.path = FullPathForJournal(std::string(given.path), here);
             record.identity = {given.device, given.file};
             record.lengthBefore = given.lengthBefore;
             if (given.operation == BatchOperation::decrypt) {
@@ -94,7 +96,8 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
         const bool ahead = m_operation == JournalOperation::lock && last;
         for (std::size_t i = ahead ? *last + 1 : m_expected.size();
              i < m_expected.size() && m_records.size() < kGroup; ++i) {
-            std::optional<JournalRecord> ahead = DescribeForJournal(m_operation, std::string(m_expected[i]));
+            std::optional<JournalRecord> ahead =
+                DescribeForJournal(m_operation, std::string(m_expected[i]), here);
             if (!ahead)
                 continue;
             const std::pair<FileId, std::uint64_t> key{ahead->identity, ahead->lengthBefore};

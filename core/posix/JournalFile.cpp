@@ -214,23 +214,39 @@ void JournalFile::Release() noexcept
 
 std::string FullPathForJournal(const std::string& path)
 {
+    std::optional<std::string> here;
+    return FullPathForJournal(path, here);
+}
+
+std::string FullPathForJournal(const std::string& path, std::optional<std::string>& here)
+{
     if (!path.empty() && path.front() == '/')
         return path;
-    std::string full;
-    if (char* here = ::getcwd(nullptr, 0)) {
-        full = here;
-        std::free(here);
+    if (!here) {
+        std::string folder;
+        if (char* found = ::getcwd(nullptr, 0)) {
+            folder = found;
+            std::free(found);
+        }
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        here = std::move(folder);
     }
-    if (full.empty() || full.back() != '/')
-        full += '/';
-    return full + path;
+    return *here + path;
 }
 
 std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path)
 {
+    std::optional<std::string> here;
+    return DescribeForJournal(operation, path, here);
+}
+
+std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path,
+                                                std::optional<std::string>& here)
+{
     JournalRecord record;
     record.operation = operation;
-    record.path = FullPathForJournal(path);
+    record.path = FullPathForJournal(path, here);
     // Looked at, not opened: an open, even to read, would break another
     // program's lease on the file and keep it from taking one meanwhile.
     struct stat st = {};

@@ -166,6 +166,20 @@ std::string FullPathForJournal(const std::string& path)
     return full ? Narrow(*full) : path;
 }
 
+std::string FullPathForJournal(const std::string& path, std::optional<std::string>& here)
+{
+    // The system makes the path full: nothing to keep.
+    (void)here;
+    return FullPathForJournal(path);
+}
+
+std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path,
+                                                std::optional<std::string>& here)
+{
+    (void)here;
+    return DescribeForJournal(operation, path);
+}
+
 std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path)
 {
     const std::optional<std::wstring> wide = Widen(path);
