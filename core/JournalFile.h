@@ -39,10 +39,11 @@ public:
 
     // The whole journal as it stands on the disk.
     std::string Read() const;
-    // Makes bytes the journal's whole content and waits until it is on the
-    // disk (the first time also its name in the folder). Raises
-    // CFileException when it cannot.
-    void Replace(std::string_view bytes);
+    // Makes bytes the journal's whole content and, when durable, waits until
+    // it is on the disk (the first time also its name in the folder; a
+    // journal first written without waiting has its name made durable by
+    // the first durable write). Raises CFileException when it cannot.
+    void Replace(std::string_view bytes, bool durable = true);
     // Cuts the journal back to its header, without waiting for the disk.
     void Clear() noexcept;
     // Deletes the journal and lets go of it.

@@ -162,7 +162,7 @@ std::string JournalFile::Read() const
     return bytes;
 }
 
-void JournalFile::Replace(std::string_view bytes)
+void JournalFile::Replace(std::string_view bytes, bool durable)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -178,6 +178,8 @@ void JournalFile::Replace(std::string_view bytes)
     // done would only be looked at for nothing.
     if (::ftruncate(Fd(m_handle), static_cast<off_t>(bytes.size())) != 0)
         ThrowError(errno, m_path);
+    if (!durable)
+        return;
     int result;
     do {
         result = ::fdatasync(Fd(m_handle));
