@@ -82,7 +82,7 @@ private:
     std::span<const std::string_view> m_expected;
     std::size_t m_cursor = 0;
     std::vector<std::pair<FileId, std::uint64_t>> m_covered; // sorted by identity
-    bool m_coveredDurably = true; // m_covered's records were made durable
+    bool m_coveredDurably = true;                            // m_covered's records were made durable
     std::function<void(const std::string&)> m_sayProblem;
     bool m_failed = false;
     bool m_said = false;
