@@ -62,8 +62,8 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
     // Files kept in memory only (tmpfs) go with a power cut: their records
     // need only survive a kill, and so are written without waiting for the
     // journal's disk, each chunk's own, with none of the files after it.
-    const bool durable = !std::all_of(records.begin(), records.end(),
-                                      [](const BatchJournalRecord& r) { return r.inMemory; });
+    const bool durable =
+        !std::all_of(records.begin(), records.end(), [](const BatchJournalRecord& r) { return r.inMemory; });
     if (m_operation == JournalOperation::lock && !m_covered.empty() && (m_coveredDurably || !durable)
         && std::all_of(records.begin(), records.end(),
                        [&](const BatchJournalRecord& r) { return Covers(r); }))
