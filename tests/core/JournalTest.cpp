@@ -383,8 +383,9 @@ protected:
         m_savedState = state ? state : "";
         ::setenv("XDG_STATE_HOME", (m_dir / "state").c_str(), 1);
         for (int i = 0; i < 4; ++i) {
-            m_paths.push_back(m_dir / ("f" + std::to_string(i)));
-            WriteFile(m_paths.back(), "plain content " + std::to_string(i));
+            const std::string number = std::to_string(i);
+            m_paths.push_back(m_dir / std::string("f").append(number));
+            WriteFile(m_paths.back(), std::string("plain content ").append(number));
         }
         m_names.assign(m_paths.begin(), m_paths.end());
     }
