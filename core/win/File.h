@@ -3,6 +3,7 @@
 #include "SignalHold.h"
 #include "SysCalls.h"
 #include "core/FileBarrier.h"
+#include "core/FileException.h"
 
 #include <cstddef>
 #include <cstdint>
