@@ -101,8 +101,20 @@ struct Held {
 };
 
 // Runs a batch while a thread looks at the descriptors and memory held.
-Held RunWatched(const std::vector<std::string_view>& names, BatchOperation operation, Watch& watch)
+// The looking (a walk of /proc/self/fd, of hundreds of entries while a
+// chunk is held, every half millisecond) takes the kernel's time beside the
+// batch's, so timed rounds run without it (watchHeld false).
+Held RunWatched(const std::vector<std::string_view>& names, BatchOperation operation, Watch& watch,
+                bool watchHeld)
 {
+    if (!watchHeld) {
+        BatchOptions options;
+        options.operation = operation;
+        options.key = kKey;
+        RunFileBatch(names, options, watch);
+        watch.Finish(names.size());
+        return {};
+    }
     const std::size_t before = OpenDescriptors();
     const long memoryBefore = ResidentKiB();
     std::atomic<bool> done{false};
@@ -203,10 +215,8 @@ bool EngineBench(const std::string& cli, const std::string& dir, const EngineBen
             });
             watch.sizes.clear();
             const double e = TimeIt([&] {
-                const Held locking = RunWatched(names, BatchOperation::encrypt, watch);
-                const Held unlocking = RunWatched(names, BatchOperation::decrypt, watch);
-                held.descriptors = std::max({held.descriptors, locking.descriptors, unlocking.descriptors});
-                held.memoryKiB = std::max({held.memoryKiB, locking.memoryKiB, unlocking.memoryKiB});
+                RunWatched(names, BatchOperation::encrypt, watch, false);
+                RunWatched(names, BatchOperation::decrypt, watch, false);
             });
             if (watch.failed)
                 throw std::runtime_error("engine: a file was not done in " + folder);
@@ -224,6 +234,16 @@ bool EngineBench(const std::string& cli, const std::string& dir, const EngineBen
                 program.push_back(p - 2 * start);
                 cliRatios.push_back((p - 2 * start) / f);
             }
+        }
+        {
+            // What a batch holds, in a round of its own, not timed.
+            Watch looked;
+            const Held locking = RunWatched(names, BatchOperation::encrypt, looked, true);
+            const Held unlocking = RunWatched(names, BatchOperation::decrypt, looked, true);
+            held.descriptors = std::max(locking.descriptors, unlocking.descriptors);
+            held.memoryKiB = std::max(locking.memoryKiB, unlocking.memoryKiB);
+            if (looked.failed)
+                throw std::runtime_error("engine: a file was not done in " + folder);
         }
         for (unsigned i = 0; i < c.count; ++i)
             CheckBenchFile(paths[i], i, c.size, c.sparse);

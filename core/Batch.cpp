@@ -413,6 +413,7 @@ private:
             m_items.push_back(std::move(item));
         }
         m_barrier = barrier;
+        m_inMemory = inMemory;
         m_helpers = Helpers(barrier, inMemory);
         return i;
     }
@@ -566,6 +567,7 @@ private:
             record.firstBytes = item.change->FirstBytes();
             if (record.operation == BatchOperation::decrypt)
                 record.lastBytes = item.change->SavedHeader();
+            record.inMemory = m_inMemory;
             m_records.push_back(record);
         }
         if (m_records.empty())
@@ -616,6 +618,7 @@ private:
     std::unordered_map<std::uint64_t, Filesystem> m_filesystems;
     std::vector<BatchJournalRecord> m_records;
     DiskBarrier m_barrier = DiskBarrier::eachFile;
+    bool m_inMemory = false; // the chunk's filesystem keeps its files in memory only
     unsigned m_helpers = 0;
     std::optional<std::size_t> m_stopAt; // the first failure, with stopAtFirstFailure
     bool m_halt = false;                 // the journal failed: no further chunk

@@ -127,6 +127,9 @@ struct BatchJournalRecord {
     KeyBlock firstBytes{};
     // For an unlock, the saved header (the last 8 bytes); for a lock, zero.
     KeyBlock lastBytes{};
+    // The file's filesystem keeps it in memory only (tmpfs, ramfs): a power
+    // cut takes the file with it, so only a kill can leave it half changed.
+    bool inMemory = false;
 };
 
 // A journal of intentions, so that a batch cut short by a power cut can be
@@ -141,7 +144,9 @@ public:
     // records holds one record for each file that is to be changed, in the
     // files' order (files left alone are not in it). It must not open those
     // files: the batch holds them (an open would wait for the lease). Must
-    // return only once the records are on the disk. Raising changes no file
+    // return only once the records are on the disk (records of files that
+    // are all inMemory need only be written: what survives a kill is
+    // enough, as no power cut leaves those files behind). Raising changes no file
     // of the chunk: each is closed as it was, reported failed with what was
     // raised, and the batch stops there.
     virtual void BeginChunk(std::span<const BatchJournalRecord> records) = 0;

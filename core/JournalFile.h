@@ -39,10 +39,11 @@ public:
 
     // The whole journal as it stands on the disk.
     std::string Read() const;
-    // Makes bytes the journal's whole content and waits until it is on the
-    // disk (the first time also its name in the folder). Raises
-    // CFileException when it cannot.
-    void Replace(std::string_view bytes);
+    // Makes bytes the journal's whole content and, when durable, waits until
+    // it is on the disk (the first time also its name in the folder; a
+    // journal first written without waiting has its name made durable by
+    // the first durable write). Raises CFileException when it cannot.
+    void Replace(std::string_view bytes, bool durable = true);
     // Cuts the journal back to its header, without waiting for the disk.
     void Clear() noexcept;
     // Deletes the journal and lets go of it.
@@ -62,6 +63,11 @@ private:
 // exactly as given otherwise.
 std::string FullPathForJournal(const std::string& path);
 
+// The same for many paths named from one current folder: here keeps that
+// folder once it was looked up (empty at first), so that a chunk of records
+// asks the system for it once rather than once a file.
+std::string FullPathForJournal(const std::string& path, std::optional<std::string>& here);
+
 // The identity of the file at path (following links), looked at without
 // opening it for reading or writing; nothing when it cannot be looked at.
 std::optional<FileId> IdentityOf(const std::string& path);
@@ -71,3 +77,5 @@ std::optional<FileId> IdentityOf(const std::string& path);
 // waiting for it: its full path, identity, length and (for a lock) its first
 // 8 bytes. Nothing when it cannot be looked at (it will fail in its turn).
 std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path);
+std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path,
+                                                std::optional<std::string>& here);

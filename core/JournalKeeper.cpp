@@ -59,16 +59,23 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
     // Only a lock's chunk may rest on records made by stat: an unlock's
     // record needs the saved header, which only the held file shows (xfs can
     // leave an unlock cut short with 8 zero bytes where it stood).
-    if (m_operation == JournalOperation::lock && !m_covered.empty()
+    // Files kept in memory only (tmpfs) go with a power cut: their records
+    // need only survive a kill, and so are written without waiting for the
+    // journal's disk, each chunk's own, with none of the files after it.
+    const bool durable =
+        !std::all_of(records.begin(), records.end(), [](const BatchJournalRecord& r) { return r.inMemory; });
+    if (m_operation == JournalOperation::lock && !m_covered.empty() && (m_coveredDurably || !durable)
         && std::all_of(records.begin(), records.end(),
                        [&](const BatchJournalRecord& r) { return Covers(r); }))
         return;
     try {
         m_records.clear();
         m_records.reserve(records.size());
+        // The batch's paths are named from one current folder.
+        std::optional<std::string> here;
         for (const BatchJournalRecord& given : records) {
             JournalRecord record;
-            record.path = FullPathForJournal(std::string(given.path));
+            record.path = FullPathForJournal(std::string(given.path), here);
             record.identity = {given.device, given.file};
             record.lengthBefore = given.lengthBefore;
             if (given.operation == BatchOperation::decrypt) {
@@ -91,10 +98,11 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
             m_covered.emplace_back(record.identity, record.lengthBefore);
         std::sort(m_covered.begin(), m_covered.end(), ByIdentity);
         const std::optional<std::size_t> last = PlaceOf(records.back().path);
-        const bool ahead = m_operation == JournalOperation::lock && last;
+        const bool ahead = durable && m_operation == JournalOperation::lock && last;
         for (std::size_t i = ahead ? *last + 1 : m_expected.size();
              i < m_expected.size() && m_records.size() < kGroup; ++i) {
-            std::optional<JournalRecord> ahead = DescribeForJournal(m_operation, std::string(m_expected[i]));
+            std::optional<JournalRecord> ahead =
+                DescribeForJournal(m_operation, std::string(m_expected[i]), here);
             if (!ahead)
                 continue;
             const std::pair<FileId, std::uint64_t> key{ahead->identity, ahead->lengthBefore};
@@ -108,7 +116,8 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
         // Out of memory: the chunk goes on without its records.
         return;
     }
-    if (Record(m_records) || !m_sayProblem)
+    m_coveredDurably = durable;
+    if (Record(m_records, durable) || !m_sayProblem)
         return;
     if (const std::optional<std::string> problem = ProblemToSay())
         m_sayProblem(*problem);
@@ -126,7 +135,7 @@ void JournalKeeper::EndChunk() noexcept
     }
 }
 
-bool JournalKeeper::Record(const std::vector<JournalRecord>& records)
+bool JournalKeeper::Record(const std::vector<JournalRecord>& records, bool durable)
 {
     if (!Keeping())
         return false;
@@ -139,7 +148,7 @@ bool JournalKeeper::Record(const std::vector<JournalRecord>& records)
                 throw CFileException(CFileException::badPath, -1, "the user's state folder");
             m_file = JournalFile::Create(*folder);
         }
-        m_file->Replace(EncodeJournal(records));
+        m_file->Replace(EncodeJournal(records), durable);
         m_holdsRecords = !records.empty();
         return true;
     } catch (...) {

@@ -29,6 +29,10 @@ class JournalFile;
 // measured now, needs no write at all. One file after another thus waits for
 // the journal's disk once every kGroup files, not once a file.
 //
+// A chunk whose files are all kept in memory only (tmpfs: a power cut takes
+// them with it) has its own records written and not waited for: they need
+// only survive a kill.
+//
 // A journal that cannot be written never stops the batch: the problem is
 // said once (sayProblem), and the batch goes on without one.
 class JournalKeeper : public BatchJournal
@@ -54,8 +58,10 @@ public:
     bool Keeping() const { return m_enabled && !m_failed; }
 
     // Records the files about to be changed (records the batch made itself,
-    // core/JournalFile.h's DescribeForJournal). False when no journal is kept.
-    bool Record(const std::vector<JournalRecord>& records);
+    // core/JournalFile.h's DescribeForJournal), on the disk once it returns
+    // unless durable is false (only files that a power cut takes with it).
+    // False when no journal is kept.
+    bool Record(const std::vector<JournalRecord>& records, bool durable = true);
     // The batch is over: every file is whole. Deletes the journal.
     void End() noexcept;
 
@@ -76,6 +82,7 @@ private:
     std::span<const std::string_view> m_expected;
     std::size_t m_cursor = 0;
     std::vector<std::pair<FileId, std::uint64_t>> m_covered; // sorted by identity
+    bool m_coveredDurably = true;                            // m_covered's records were made durable
     std::function<void(const std::string&)> m_sayProblem;
     bool m_failed = false;
     bool m_said = false;

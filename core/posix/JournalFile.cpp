@@ -162,7 +162,7 @@ std::string JournalFile::Read() const
     return bytes;
 }
 
-void JournalFile::Replace(std::string_view bytes)
+void JournalFile::Replace(std::string_view bytes, bool durable)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -178,6 +178,8 @@ void JournalFile::Replace(std::string_view bytes)
     // done would only be looked at for nothing.
     if (::ftruncate(Fd(m_handle), static_cast<off_t>(bytes.size())) != 0)
         ThrowError(errno, m_path);
+    if (!durable)
+        return;
     int result;
     do {
         result = ::fdatasync(Fd(m_handle));
@@ -214,23 +216,39 @@ void JournalFile::Release() noexcept
 
 std::string FullPathForJournal(const std::string& path)
 {
+    std::optional<std::string> here;
+    return FullPathForJournal(path, here);
+}
+
+std::string FullPathForJournal(const std::string& path, std::optional<std::string>& here)
+{
     if (!path.empty() && path.front() == '/')
         return path;
-    std::string full;
-    if (char* here = ::getcwd(nullptr, 0)) {
-        full = here;
-        std::free(here);
+    if (!here) {
+        std::string folder;
+        if (char* found = ::getcwd(nullptr, 0)) {
+            folder = found;
+            std::free(found);
+        }
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        here = std::move(folder);
     }
-    if (full.empty() || full.back() != '/')
-        full += '/';
-    return full + path;
+    return *here + path;
 }
 
 std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path)
 {
+    std::optional<std::string> here;
+    return DescribeForJournal(operation, path, here);
+}
+
+std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path,
+                                                std::optional<std::string>& here)
+{
     JournalRecord record;
     record.operation = operation;
-    record.path = FullPathForJournal(path);
+    record.path = FullPathForJournal(path, here);
     // Looked at, not opened: an open, even to read, would break another
     // program's lease on the file and keep it from taking one meanwhile.
     struct stat st = {};

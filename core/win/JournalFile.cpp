@@ -111,7 +111,7 @@ std::string JournalFile::Read() const
     return bytes;
 }
 
-void JournalFile::Replace(std::string_view bytes)
+void JournalFile::Replace(std::string_view bytes, bool durable)
 {
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(Handle(m_handle), start, nullptr, FILE_BEGIN))
@@ -126,9 +126,10 @@ void JournalFile::Replace(std::string_view bytes)
             throw CFileException(CFileException::diskFull, -1, m_path);
         done += put;
     }
-    if (!::SetEndOfFile(Handle(m_handle)) || !::FlushFileBuffers(Handle(m_handle)))
+    if (!::SetEndOfFile(Handle(m_handle)) || (durable && !::FlushFileBuffers(Handle(m_handle))))
         ThrowLastError(m_path);
-    m_isNew = false;
+    if (durable)
+        m_isNew = false;
 }
 
 void JournalFile::Clear() noexcept
@@ -164,6 +165,20 @@ std::string FullPathForJournal(const std::string& path)
     const std::optional<std::wstring> wide = Widen(path);
     const std::optional<std::wstring> full = wide ? LiteralFullPath(*wide) : std::nullopt;
     return full ? Narrow(*full) : path;
+}
+
+std::string FullPathForJournal(const std::string& path, std::optional<std::string>& here)
+{
+    // The system makes the path full: nothing to keep.
+    (void)here;
+    return FullPathForJournal(path);
+}
+
+std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path,
+                                                std::optional<std::string>& here)
+{
+    (void)here;
+    return DescribeForJournal(operation, path);
 }
 
 std::optional<JournalRecord> DescribeForJournal(JournalOperation operation, const std::string& path)
