@@ -133,6 +133,17 @@ std::vector<std::string> LocksHeldBy(pid_t pid)
     return held;
 }
 
+// The program makes and destroys windows (the progress window) while the
+// test looks at them: a window gone between listing it and asking about it
+// is no error of the test's. Xlib's own handler would end the test at once.
+int IgnoreWindowsGone(Display*, XErrorEvent* error)
+{
+    if (error->error_code != BadWindow && error->error_code != BadDrawable)
+        ADD_FAILURE() << "X error " << static_cast<int>(error->error_code) << " in request "
+                      << static_cast<int>(error->request_code);
+    return 0;
+}
+
 // The shown top-level windows of the process.
 std::vector<Window> WindowsOf(Display* display, pid_t pid)
 {
@@ -208,6 +219,7 @@ protected:
         m_display = XOpenDisplay(nullptr);
         if (!m_display)
             GTEST_SKIP() << "no X display (CTest runs this under xvfb-run)";
+        XSetErrorHandler(IgnoreWindowsGone);
     }
     void TearDown() override
     {
