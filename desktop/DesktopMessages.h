@@ -11,4 +11,14 @@ inline constexpr std::string_view kFailedToLaunchHelp = "Failed to launch help."
 inline constexpr std::string_view kInternalError = "Internal application error."; // 61704
 inline constexpr std::string_view kCommandFailed = "Command failed.";             // 61705
 
+// After a batch's failure, for a file after the failed one that the batch
+// had begun on and could not put back as it was; "%1" is the file's full
+// name. Shown in the failure's report, below its text.
+inline constexpr std::string_view kNotPutBackAfterLock =
+    "%1 could not be put back as it was: it holds its own content followed by a copy of its first 8 "
+    "bytes, 8 bytes longer than before. Cutting off its last 8 bytes gives it back as it was.";
+inline constexpr std::string_view kNotPutBackAfterUnlock =
+    "%1 could not be put back as it was: it holds what it held before it was locked, followed by a copy of "
+    "its first 8 bytes, 8 bytes longer than that. Cutting off its last 8 bytes leaves it unlocked.";
+
 } // namespace DesktopMessages

@@ -1,10 +1,10 @@
 #include "desktop/MainDialog.h"
 
-#include "core/FileExists.h"
-#include "core/FileLock.h"
+#include "core/FileException.h"
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
 #include "desktop/DesktopMessages.h"
+#include "desktop/FailureReport.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/SetForScope.h"
 #include "res/resource.h"
@@ -37,8 +37,8 @@ public:
     ProgressWindowPacer(const ProgressWindowPacer&) = delete;
     ProgressWindowPacer& operator=(const ProgressWindowPacer&) = delete;
 
-    // Between two files, with the number done so far: false once the user
-    // has asked to stop.
+    // Between two chunks of files, with the number the batch has reported
+    // so far: false once the user has asked to stop.
     bool GoOn(std::size_t done)
     {
         if (!m_shows)
@@ -127,24 +127,23 @@ std::string HandedFilesList(const std::vector<std::string>& paths)
     return list;
 }
 
-FileOperation EncryptOperation()
-{
-    return [](const std::string& path, const std::string& key) { EncryptFile(path, key); };
-}
-
-FileOperation DecryptOperation(std::function<void(const std::string& path)> reportInvalidKey)
-{
-    return [report = std::move(reportInvalidKey)](const std::string& path, const std::string& key) {
-        if (DecryptFile(path, key) == DecryptResult::invalidKey)
-            report(path);
-    };
-}
-
 std::string InvalidKeyBoxText(std::string_view path)
 {
     std::string text(Messages::kInvalidKey);
     text += '\n';
     text += path;
+    return text;
+}
+
+std::string NotPutBackText(std::string_view path, BatchOperation operation)
+{
+    const std::string_view pattern = operation == BatchOperation::decrypt
+        ? DesktopMessages::kNotPutBackAfterUnlock
+        : DesktopMessages::kNotPutBackAfterLock;
+    std::string text(pattern);
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
     return text;
 }
 
@@ -179,13 +178,12 @@ std::string MainDialogModel::ReadKey() const
 
 void MainDialogModel::OnEncrypt()
 {
-    RunBatch(EncryptOperation());
+    RunBatch(BatchOperation::encrypt);
 }
 
 void MainDialogModel::OnDecrypt()
 {
-    RunBatch(
-        DecryptOperation([this](const std::string& path) { ShowBoxDuringBatch(InvalidKeyBoxText(path)); }));
+    RunBatch(BatchOperation::decrypt);
 }
 
 void MainDialogModel::HandFiles(std::vector<std::string> paths)
@@ -202,7 +200,7 @@ void MainDialogModel::ShowHandedFiles()
                            HandedFilesList(m_handedFiles));
 }
 
-void MainDialogModel::RunBatch(const FileOperation& operation)
+void MainDialogModel::RunBatch(BatchOperation operation)
 {
     std::vector<std::string> paths;
     std::optional<AtScopeExit> lineGoes;
@@ -215,18 +213,90 @@ void MainDialogModel::RunBatch(const FileOperation& operation)
     if (paths.empty())
         return;
     const std::string key = ReadKey();
+    const std::vector<std::string_view> views(paths.begin(), paths.end());
 
     ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
     const SetForScope<ProgressPacing> running(m_batchPacing, &progress.Pacing());
-    for (std::size_t done = 0; done < paths.size(); ++done) {
-        if (!progress.GoOn(done) || (m_port.endRequested && m_port.endRequested()))
-            return;
-        const std::string& path = paths[done];
-        // A file deleted or moved since it was chosen is passed over quietly.
-        if (!FileExists(path))
-            continue;
-        operation(path, key);
-    }
+
+    // The dialog's side of the batch. The batch calls it only between two
+    // chunks of files, when it holds none, so a box may wait on the user.
+    class Observer final : public BatchObserver
+    {
+    public:
+        Observer(MainDialogModel& model, ProgressWindowPacer& pacer, const std::vector<std::string>& files,
+                 BatchOperation batchOperation)
+            : m_model(model)
+            , m_progress(pacer)
+            , m_paths(files)
+            , m_operation(batchOperation)
+        {
+        }
+
+        void Report(std::size_t index, const BatchResult& result) override
+        {
+            const std::string& path = m_paths[index];
+            switch (result.outcome) {
+            case BatchOutcome::done:
+            case BatchOutcome::alreadyLocked:
+            // Deleted or moved since it was chosen: passed over quietly.
+            case BatchOutcome::vanished:
+                ++m_reported;
+                break;
+            case BatchOutcome::invalidKey:
+                ++m_reported;
+                m_model.ShowBoxDuringBatch(InvalidKeyBoxText(path));
+                break;
+            case BatchOutcome::failed:
+                if (!m_failure)
+                    m_failure = result.failure
+                        ? result.failure
+                        : std::make_exception_ptr(CFileException(CFileException::genericException, -1, path));
+                break;
+            case BatchOutcome::notPutBack:
+                if (!m_notes.empty())
+                    m_notes += "\n\n";
+                m_notes += NotPutBackText(path, m_operation);
+                break;
+            }
+        }
+
+        bool StopRequested() override
+        {
+            return !m_progress.GoOn(m_reported)
+                || (m_model.m_port.endRequested && m_model.m_port.endRequested());
+        }
+
+        // The batch's failure, for the front's guard to report once the
+        // batch is over, as it would any failure of a command.
+        void RaiseFailure() const
+        {
+            if (!m_failure) {
+                if (!m_notes.empty())
+                    m_model.m_port.showBox(m_notes);
+                return;
+            }
+            if (m_notes.empty())
+                std::rethrow_exception(m_failure);
+            throw BatchFailure{m_failure, m_notes};
+        }
+
+    private:
+        MainDialogModel& m_model;
+        ProgressWindowPacer& m_progress;
+        const std::vector<std::string>& m_paths;
+        BatchOperation m_operation;
+        std::size_t m_reported = 0; // done, or left alone as they were
+        std::exception_ptr m_failure;
+        std::string m_notes;
+    } observer(*this, progress, paths, operation);
+
+    BatchOptions options;
+    options.operation = operation;
+    options.key = key;
+    options.stopAtFirstFailure = true;
+    options.passOverVanished = true;
+    m_fileBatch(views, options, observer);
+    observer.RaiseFailure();
 }
 
 void MainDialogModel::ShowBoxDuringBatch(std::string_view text)

@@ -5,29 +5,30 @@
 // Each front's CFileLockDialog holds a MainDialogModel, fills its port
 // (desktop/DesktopPort.h) and hands its handlers on to it.
 
+#include "core/Batch.h"
 #include "desktop/DesktopPort.h"
 #include "desktop/ProgressPacing.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One per-file operation: a path and the key (at most 8 bytes), both as the
-// core takes them.
-using FileOperation = std::function<void(const std::string& path, const std::string& key)>;
-
-// The operations behind the two buttons. Decrypt calls reportInvalidKey with
-// the path of a file whose key does not match (the file left alone) and
-// returns when that call has returned, so that the batch goes on with the
-// next file.
-FileOperation EncryptOperation();
-FileOperation DecryptOperation(std::function<void(const std::string& path)> reportInvalidKey);
+// How a batch's files are worked on: the core's batch engine, RunFileBatch
+// (core/Batch.h), unless a test puts another in its place.
+using FileBatch = std::function<BatchEnd(std::span<const std::string_view> paths, const BatchOptions& options,
+                                         BatchObserver& observer)>;
 
 // The box Decrypt shows for a file whose key does not match: "Invalid key",
 // then the file's full name on its own line. In a batch, a report that does
 // not say which file stayed locked cannot be acted on.
 std::string InvalidKeyBoxText(std::string_view path);
+
+// What the failure's report says of a file that the batch could not put back
+// as it was after the failure (BatchOutcome::notPutBack): the file's full
+// name, what it holds now and how to mend it. operation is the batch's.
+std::string NotPutBackText(std::string_view path, BatchOperation operation);
 
 // Whether a window-menu command number means "About": (id & 0xFFF0) ==
 // IDM_ABOUT. The system keeps information of its own in the low four bits.
@@ -81,16 +82,22 @@ public:
     void ShowHandedFiles();
 
     // Takes the handed files, else lets the user choose files (Cancel ends
-    // the command), and runs operation
-    // on each chosen path in turn, with the key read once: every window the
-    // batch brings up is modal, so the field cannot change meanwhile. A path
-    // that names nothing any more is passed over quietly; a failure (a file
-    // error, also of the existence check, or running out of memory) ends the
-    // batch at that path and leaves this function, for the front's guard to
-    // report. A long batch shows its progress through the port, whose Cancel
-    // stops it between two files; so does the program's end
+    // the command), and runs the batch (m_fileBatch) on the chosen paths in
+    // their order, with the key read once: every window the batch brings up
+    // is modal, so the field cannot change meanwhile. The batch holds a few
+    // files at a time and calls back only between them, when it holds none:
+    // "Invalid key" comes up there for each file left locked, in the files'
+    // order. A path that names nothing any more is passed over quietly. The
+    // first failure (a file error, also of the existence check, or running
+    // out of memory) ends the batch at that file: the files before it are
+    // done and on the disk, those after it as they were (a file the batch
+    // could not put back is named in the failure's report, NotPutBackText).
+    // The failure then leaves this function, for the front's guard to report.
+    // A long batch shows its progress through the port, counting the files
+    // the batch has reported; its Cancel stops the batch before the next few
+    // files are taken up, and so does the program's end
     // (DesktopPort::endRequested).
-    void RunBatch(const FileOperation& operation);
+    void RunBatch(BatchOperation operation);
 
     // The Help button and the window menu's About entry open the About box.
     void OnHelpButton();
@@ -101,6 +108,8 @@ public:
     // When the progress window comes up and is brought up to date; a test
     // may make it come at once.
     ProgressTiming m_progressTiming;
+    // Works on a batch's files; a test may put a wrapper or a fake in place.
+    FileBatch m_fileBatch = RunFileBatch;
 
 private:
     // A box during a batch: the time it waits for the user is no work of the
