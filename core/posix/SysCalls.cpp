@@ -17,6 +17,8 @@ ssize_t SysCalls::Pwrite(int fd, const void* buffer, std::size_t count, off_t of
 int SysCalls::Fdatasync(int fd) const { return ::fdatasync(fd); }
 int SysCalls::Ftruncate(int fd, off_t length) const { return ::ftruncate(fd, length); }
 int SysCalls::Close(int fd) const { return ::close(fd); }
+int SysCalls::Fstatfs(int fd, struct statfs* fs) const { return ::fstatfs(fd, fs); }
+int SysCalls::Syncfs(int fd) const { return ::syncfs(fd); }
 // clang-format on
 
 int SysCalls::RecordLock(int fd, int type) const
