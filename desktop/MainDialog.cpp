@@ -57,6 +57,80 @@ private:
     ProgressPacing m_pacing;
 };
 
+// The dialog's side of a batch. The batch calls it only between two chunks
+// of files, when it holds none, so a box may wait on the user.
+class DialogBatchObserver final : public BatchObserver
+{
+public:
+    DialogBatchObserver(ProgressWindowPacer& progress, const DesktopPort& port,
+                        const std::vector<std::string>& paths, BatchOperation operation,
+                        std::function<void(std::string_view text)> showBox)
+        : m_progress(progress)
+        , m_port(port)
+        , m_paths(paths)
+        , m_operation(operation)
+        , m_showBox(std::move(showBox))
+    {
+    }
+
+    void Report(std::size_t index, const BatchResult& result) override
+    {
+        const std::string& path = m_paths[index];
+        switch (result.outcome) {
+        case BatchOutcome::done:
+        case BatchOutcome::alreadyLocked:
+        // Deleted or moved since it was chosen: passed over quietly.
+        case BatchOutcome::vanished:
+            ++m_reported;
+            break;
+        case BatchOutcome::invalidKey:
+            ++m_reported;
+            m_showBox(InvalidKeyBoxText(path));
+            break;
+        case BatchOutcome::failed:
+            if (!m_failure)
+                m_failure = result.failure
+                    ? result.failure
+                    : std::make_exception_ptr(CFileException(CFileException::genericException, -1, path));
+            break;
+        case BatchOutcome::notPutBack:
+            if (!m_notes.empty())
+                m_notes += "\n\n";
+            m_notes += NotPutBackText(path, m_operation);
+            break;
+        }
+    }
+
+    bool StopRequested() override
+    {
+        return !m_progress.GoOn(m_reported) || (m_port.endRequested && m_port.endRequested());
+    }
+
+    // The batch's failure, for the front's guard to report once the batch is
+    // over, as it would any failure of a command.
+    void RaiseFailure() const
+    {
+        if (!m_failure) {
+            if (!m_notes.empty())
+                m_showBox(m_notes);
+            return;
+        }
+        if (m_notes.empty())
+            std::rethrow_exception(m_failure);
+        throw BatchFailure{m_failure, m_notes};
+    }
+
+private:
+    ProgressWindowPacer& m_progress;
+    const DesktopPort& m_port;
+    const std::vector<std::string>& m_paths;
+    BatchOperation m_operation;
+    std::function<void(std::string_view text)> m_showBox;
+    std::size_t m_reported = 0; // done, or left alone as they were
+    std::exception_ptr m_failure;
+    std::string m_notes;
+};
+
 // Runs a call when it leaves its scope, also on a failure's way out.
 class AtScopeExit
 {
@@ -218,77 +292,8 @@ void MainDialogModel::RunBatch(BatchOperation operation)
     ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
     const SetForScope<ProgressPacing> running(m_batchPacing, &progress.Pacing());
 
-    // The dialog's side of the batch. The batch calls it only between two
-    // chunks of files, when it holds none, so a box may wait on the user.
-    class Observer final : public BatchObserver
-    {
-    public:
-        Observer(MainDialogModel& model, ProgressWindowPacer& pacer, const std::vector<std::string>& files,
-                 BatchOperation batchOperation)
-            : m_model(model)
-            , m_progress(pacer)
-            , m_paths(files)
-            , m_operation(batchOperation)
-        {
-        }
-
-        void Report(std::size_t index, const BatchResult& result) override
-        {
-            const std::string& path = m_paths[index];
-            switch (result.outcome) {
-            case BatchOutcome::done:
-            case BatchOutcome::alreadyLocked:
-            // Deleted or moved since it was chosen: passed over quietly.
-            case BatchOutcome::vanished:
-                ++m_reported;
-                break;
-            case BatchOutcome::invalidKey:
-                ++m_reported;
-                m_model.ShowBoxDuringBatch(InvalidKeyBoxText(path));
-                break;
-            case BatchOutcome::failed:
-                if (!m_failure)
-                    m_failure = result.failure
-                        ? result.failure
-                        : std::make_exception_ptr(CFileException(CFileException::genericException, -1, path));
-                break;
-            case BatchOutcome::notPutBack:
-                if (!m_notes.empty())
-                    m_notes += "\n\n";
-                m_notes += NotPutBackText(path, m_operation);
-                break;
-            }
-        }
-
-        bool StopRequested() override
-        {
-            return !m_progress.GoOn(m_reported)
-                || (m_model.m_port.endRequested && m_model.m_port.endRequested());
-        }
-
-        // The batch's failure, for the front's guard to report once the
-        // batch is over, as it would any failure of a command.
-        void RaiseFailure() const
-        {
-            if (!m_failure) {
-                if (!m_notes.empty())
-                    m_model.m_port.showBox(m_notes);
-                return;
-            }
-            if (m_notes.empty())
-                std::rethrow_exception(m_failure);
-            throw BatchFailure{m_failure, m_notes};
-        }
-
-    private:
-        MainDialogModel& m_model;
-        ProgressWindowPacer& m_progress;
-        const std::vector<std::string>& m_paths;
-        BatchOperation m_operation;
-        std::size_t m_reported = 0; // done, or left alone as they were
-        std::exception_ptr m_failure;
-        std::string m_notes;
-    } observer(*this, progress, paths, operation);
+    DialogBatchObserver observer(progress, m_port, paths, operation,
+                                 [this](std::string_view text) { ShowBoxDuringBatch(text); });
 
     BatchOptions options;
     options.operation = operation;
