@@ -29,6 +29,15 @@ std::string Plain(const std::string& name)
     return "0123456789:" + name + ":plain video data";
 }
 
+// "c7.avi" for prefix "c" and number 7.
+std::string Numbered(std::string_view prefix, std::size_t number)
+{
+    std::string name(prefix);
+    name += std::to_string(number);
+    name += ".avi";
+    return name;
+}
+
 // Progress at once and before every file.
 constexpr ProgressTiming kAtOnce{ProgressPacing::Clock::duration::zero(),
                                  ProgressPacing::Clock::duration::zero()};
@@ -203,8 +212,9 @@ TEST_F(MainDialogModelTest, CancelOrTheProgramsEndLetOnlyTheChunkInHandFinish)
     for (const bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel" : "the program's end");
         FakeFront front;
-        for (int i = 0; i < 20; ++i)
-            front.chosen.push_back(MakePlain((cancel ? "c" : "e") + std::to_string(i) + ".avi"));
+        const std::string_view prefix = cancel ? "c" : "e";
+        for (std::size_t i = 0; i < 20; ++i)
+            front.chosen.push_back(MakePlain(Numbered(prefix, i)));
         if (cancel)
             front.cancelAt = 1;
         else
@@ -223,7 +233,7 @@ TEST_F(MainDialogModelTest, CancelOrTheProgramsEndLetOnlyTheChunkInHandFinish)
         EXPECT_EQ(log.Reported(), end);
         EXPECT_EQ(front.progressClosed, 1);
         for (std::size_t i = 0; i < front.chosen.size(); ++i) {
-            const std::string name = (cancel ? "c" : "e") + std::to_string(i) + ".avi";
+            const std::string name = Numbered(prefix, i);
             EXPECT_EQ(ReadFile(front.chosen[i]), i < end ? Locked(Plain(name), "Abcdefgh") : Plain(name))
                 << i;
         }
@@ -234,8 +244,8 @@ TEST_F(MainDialogModelTest, CancelOrTheProgramsEndLetOnlyTheChunkInHandFinish)
 // passed over), never one it still has in hand.
 TEST_F(MainDialogModelTest, TheProgressCountsOnlyTheFilesReported)
 {
-    for (int i = 0; i < 12; ++i) {
-        m_front.chosen.push_back(MakePlain(std::to_string(i) + ".avi"));
+    for (std::size_t i = 0; i < 12; ++i) {
+        m_front.chosen.push_back(MakePlain(Numbered("", i)));
         EncryptFile(m_front.chosen.back(), i % 5 == 1 ? "Qwertyui" : "Abcdefgh");
     }
     m_front.chosen.insert(m_front.chosen.begin() + 4, m_dir / "gone.avi");
