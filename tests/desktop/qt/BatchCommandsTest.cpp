@@ -648,6 +648,45 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     EXPECT_EQ(m_choosers, 2);
 }
 
+// On the real batch, a few files held at a time: the window counts the files
+// reported, and Cancel, clicked while a chunk is being worked on, lets that
+// chunk finish and starts no other.
+TEST_F(BatchCommandsTest, CancelLetsOnlyTheChunkInHandFinish)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << MakePlain(QStringLiteral("f%1.avi").arg(i, 2, 10, QLatin1Char('0')));
+    ChooseOnce(paths);
+    m_dialog->m_progressTiming = {ProgressPacing::Clock::duration::zero(),
+                                  ProgressPacing::Clock::duration::zero()};
+    BatchLog log;
+    log.jobs = 8;
+    QStringList labels;
+    log.beforeChunk = [&](std::size_t, std::size_t) {
+        BatchProgressWindow* window = ProgressWindow();
+        ASSERT_NE(window, nullptr);
+        labels << window->findChild<QLabel*>()->text();
+        if (labels.size() == 2) {
+            EXPECT_TRUE(ModalDriver::ClickButton(window, QStringLiteral("Cancel")));
+        }
+    };
+    m_dialog->m_fileBatch = WatchedBatch(log);
+    m_dialog->OnEncrypt();
+
+    ASSERT_EQ(log.chunks.size(), 2u);
+    const std::size_t end = log.chunks[1].second;
+    EXPECT_LT(end, static_cast<std::size_t>(paths.size()));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("0 of 40 files done"),
+                           QStringLiteral("%1 of 40 files done").arg(log.chunks[1].first)}));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString name = QFileInfo(paths[i]).fileName();
+        EXPECT_EQ(Contents(name), static_cast<std::size_t>(i) < end ? Locked(Plain(name), kKey) : Plain(name))
+            << i;
+    }
+    EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
 TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFirst)
 {
     QStringList paths;
