@@ -47,7 +47,7 @@ constexpr std::size_t kLargestChunk = 1024;
 // own locks and journal (ext4's truncates, about 150-200 µs each); with a
 // sync of each file they overlap the syncs. None where the filesystem is in
 // memory: there a step is a few microseconds of the processor's time.
-constexpr unsigned kStepWorkers = 3;
+constexpr unsigned kStepWorkers = 7;
 constexpr unsigned kSyncWorkers = 15;
 
 struct IdHash {
@@ -278,8 +278,8 @@ private:
         SignalHold hold;
         hold.Hold();
         const std::size_t after = LookAt(first);
-        if (m_helpers > 0)
-            m_workers.Grow(m_helpers);
+        if (m_helpers > 0 && m_items.size() > 1)
+            m_workers.Grow(static_cast<unsigned>(std::min<std::size_t>(m_helpers, m_items.size() - 1)));
 
         // Opened and read, in parallel.
         Each([&](Item& item) {
@@ -480,7 +480,9 @@ private:
         if (count > 1 && m_barrier == DiskBarrier::wholeFilesystem && one->change->TrySyncFilesystem())
             return;
         // Each file's sync waits for the disk: they overlap.
-        const unsigned helpers = m_workerChoice != kWorkersBySystem ? m_workerChoice : kSyncWorkers;
+        const unsigned helpers = static_cast<unsigned>(
+            std::min<std::size_t>(m_workerChoice != kWorkersBySystem ? m_workerChoice : kSyncWorkers,
+                                  count - 1));
         m_workers.Grow(helpers);
         m_workers.Run(m_items.size(), helpers, [&](std::size_t i) {
             Item& item = m_items[i];

@@ -133,7 +133,8 @@ public:
     // Called on the batch's thread once every file of a chunk is open, held
     // and measured, and before the first byte of any of them is written:
     // records holds one record for each file that is to be changed, in the
-    // files' order (files left alone and empty files are not in it). Must
+    // files' order (files left alone are not in it). It must not open those
+    // files: the batch holds them (an open would wait for the lease). Must
     // return only once the records are on the disk. Raising changes no file
     // of the chunk: each is closed as it was, reported failed with what was
     // raised, and the batch stops there.
