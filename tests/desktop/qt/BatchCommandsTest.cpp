@@ -593,6 +593,39 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ExistenceCheckFails", Second::loopOfLinks, "%1 contains an invalid path.", MB_ICONSTOP}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// A file after the failed one that the batch could not put back: the one box
+// of the failure names it below the failure's own text, with the failure's
+// icon.
+TEST_F(BatchCommandsTest, AFileNotPutBackIsNamedInTheFailuresBox)
+{
+    const QString first = MakePlain(QStringLiteral("1.avi"));
+    const QString second = MakePlain(QStringLiteral("2.avi"));
+    const QString third = MakePlain(QStringLiteral("3.avi"));
+    ChooseOnce({first, second, third});
+    m_dialog->m_fileBatch = [&](std::span<const std::string_view>, const BatchOptions&,
+                                BatchObserver& observer) {
+        observer.ChunkStarting(0, 3);
+        observer.Report(0, {BatchOutcome::done, nullptr});
+        observer.Report(1,
+                        {BatchOutcome::failed,
+                         std::make_exception_ptr(CFileException(CFileException::hardIO, EIO, Std(second)))});
+        observer.Report(2,
+                        {BatchOutcome::notPutBack,
+                         std::make_exception_ptr(CFileException(CFileException::hardIO, EIO, Std(third)))});
+        return BatchEnd{3, false, true};
+    };
+    MessageBoxHook boxes;
+    Click(IDC_ENCRYPT);
+
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              QStringLiteral("A hardware I/O error was reported while accessing %1.\n\n").arg(second)
+                  + QString::fromStdString(NotPutBackText(Std(third), BatchOperation::encrypt)));
+    EXPECT_EQ(boxes.Shown()[0].style, MB_ICONSTOP);
+    EXPECT_EQ(boxes.Shown()[0].owner, m_dialog.get());
+    EXPECT_TRUE(m_dialog->isVisible());
+}
+
 // ---------------------------------------------------------------------------
 // Long batches and large selections
 
