@@ -86,8 +86,11 @@ void FileChange::FirstStep()
             m_file->Write(m_first.data(), m_first.size());
         } else {
             // The restored start first: it must be on the disk before the
-            // saved copy is cut off.
-            WriteStart(m_saved);
+            // saved copy is cut off. (A failed move changes nothing.)
+            m_firstTried = false;
+            m_file->Seek(0, CFile::begin);
+            m_firstTried = true;
+            m_file->Write(m_saved.data(), m_saved.size());
         }
     } catch (...) {
         TryUndo();
@@ -99,13 +102,17 @@ void FileChange::FirstStep()
 void FileChange::SecondStep()
 {
     try {
-        m_secondTried = true;
         if (m_lock) {
             // An empty file's locked form is the key block alone: written in
             // one go, and cut back should the write fall short, the file is
-            // only ever empty or locked.
-            WriteStart(m_block);
+            // only ever empty or locked. (A failed move changes nothing;
+            // an empty file's position is at its start already.)
+            if (!m_empty)
+                m_file->Seek(0, CFile::begin);
+            m_secondTried = true;
+            m_file->Write(m_block.data(), m_block.size());
         } else {
+            m_secondTried = true;
             try {
                 m_file->SetLength(m_length - kBlockSize);
             } catch (const CFileException& error) {

@@ -2,6 +2,8 @@
 
 #include "Sdk.h"
 
+#include <initializer_list>
+
 void OpenClosedStandardStreams() noexcept
 {
     for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
