@@ -132,7 +132,7 @@ std::string Sizes(const std::vector<std::size_t>& sizes)
     for (std::size_t i = 0; i < sizes.size() && i < 8; ++i)
         text += (i ? ", " : "") + std::to_string(sizes[i]);
     if (sizes.size() > 8)
-        text += ", ... (" + std::to_string(sizes.size()) + " chunks, largest "
+        text += std::string(", ... (").append(std::to_string(sizes.size())) + " chunks, largest "
             + std::to_string(*std::max_element(sizes.begin(), sizes.end())) + ")";
     return text;
 }
@@ -180,12 +180,12 @@ bool EngineBench(const std::string& cli, const std::string& dir, const EngineBen
     for (const Case& c : cases) {
         if (c.count == 0)
             continue;
-        const std::string folder =
-            dir + "/engine-" + std::to_string(c.count) + "-" + std::to_string(c.sparse);
+        const std::string folder = dir + std::string("/engine-").append(std::to_string(c.count))
+            + std::string("-").append(std::to_string(c.sparse));
         std::filesystem::create_directory(folder);
         std::vector<std::string> paths;
         for (unsigned i = 0; i < c.count; ++i) {
-            paths.push_back(folder + "/f" + std::to_string(i));
+            paths.push_back(folder + std::string("/f").append(std::to_string(i)));
             MakeBenchFile(paths.back(), i, c.size, c.sparse);
         }
         const std::vector<std::string_view> names(paths.begin(), paths.end());

@@ -45,8 +45,8 @@ constexpr std::size_t kLargestChunk = 1024;
 // Threads besides the caller's for a chunk's opens, steps and closes: with
 // a whole-filesystem barrier they overlap what waits on the filesystem's
 // own locks and journal (ext4's truncates, about 150-200 µs each: 1,000
-// unlocks took 0.36 s with none, 0.31 with 3, 0.20 with 7 and with 15); with
-// a sync of each file they overlap the syncs. None where the filesystem is in
+// unlocks took 0.36-0.40 s with none, 0.24-0.31 with 3, 0.18-0.21 with 7
+// and 0.17-0.24 with 15); with a sync of each file they overlap the syncs. None where the filesystem is in
 // memory: there a step is a few microseconds of the processor's time.
 constexpr unsigned kStepWorkers = 7;
 constexpr unsigned kSyncWorkers = 15;

@@ -28,7 +28,7 @@ const std::string kKey = "Fault8Ky";
 
 std::string Content(int i)
 {
-    return "0123456789-the-file-number-" + std::to_string(i) + "-and-some-more-bytes";
+    return std::string("0123456789-the-file-number-").append(std::to_string(i)) + "-and-some-more-bytes";
 }
 
 std::string LockedOf(const std::string& plain)
@@ -84,7 +84,7 @@ TEST(ClosedStandardStreams, NoMessageIsWrittenIntoAFile)
         }
         std::vector<std::string> names;
         for (int i = 0; i < 200; ++i) {
-            names.push_back("f" + std::to_string(i));
+            names.push_back(std::string("f").append(std::to_string(i)));
             WriteFile(dir / names.back(), Content(i));
         }
         // A file that is missing, so that something is said on standard error too.
@@ -100,11 +100,12 @@ TEST(ClosedStandardStreams, NoMessageIsWrittenIntoAFile)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1) << "the missing file";
         for (int i = 0; i < 200; ++i)
-            ASSERT_EQ(ReadFile(dir / ("f" + std::to_string(i))), LockedOf(Content(i))) << i;
+            ASSERT_EQ(ReadFile(dir / (std::string("f").append(std::to_string(i)))), LockedOf(Content(i)))
+                << i;
         status = Start(dir, unlock, closed).Wait();
         ASSERT_TRUE(WIFEXITED(status));
         for (int i = 0; i < 200; ++i)
-            ASSERT_EQ(ReadFile(dir / ("f" + std::to_string(i))), Content(i)) << i;
+            ASSERT_EQ(ReadFile(dir / (std::string("f").append(std::to_string(i)))), Content(i)) << i;
     }
 }
 
@@ -162,9 +163,9 @@ TEST(FuseMirror, TheSameFileUnderTwoNamesIsNeverWorkedOnAtOnce)
     WriteFile(dir / "key", kKey + "\n");
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i) {
-        WriteFile(dir / ("real/f" + std::to_string(i)), Content(i));
-        names.push_back("real/f" + std::to_string(i));
-        names.push_back("mirror/f" + std::to_string(i));
+        WriteFile(dir / (std::string("real/f").append(std::to_string(i))), Content(i));
+        names.push_back(std::string("real/f").append(std::to_string(i)));
+        names.push_back(std::string("mirror/f").append(std::to_string(i)));
     }
     for (const char* command : {"encrypt", "decrypt"}) {
         SCOPED_TRACE(command);
@@ -176,7 +177,7 @@ TEST(FuseMirror, TheSameFileUnderTwoNamesIsNeverWorkedOnAtOnce)
         for (int i = 0; i < 200; ++i) {
             const std::string plain = Content(i);
             const std::string expected = command[0] == 'e' ? LockedOf(LockedOf(plain)) : plain;
-            ASSERT_EQ(ReadFile(dir / ("real/f" + std::to_string(i))), expected) << i;
+            ASSERT_EQ(ReadFile(dir / (std::string("real/f").append(std::to_string(i)))), expected) << i;
         }
     }
 }
@@ -196,7 +197,7 @@ TEST_P(BlockedOutput, ASignalStopsNewFilesWhateverTheOutputDoes)
     std::vector<std::string> args = {"encrypt", "-v", "-k", "key"};
     constexpr int kCount = 3000;
     for (int i = 0; i < kCount; ++i) {
-        args.push_back("file-" + std::to_string(i));
+        args.push_back(std::string("file-").append(std::to_string(i)));
         WriteFile(dir / args.back(), Content(i));
     }
     int fds[2];
@@ -212,7 +213,7 @@ TEST_P(BlockedOutput, ASignalStopsNewFilesWhateverTheOutputDoes)
     const auto lockedCount = [&] {
         int locked = 0;
         for (int i = 0; i < kCount; ++i)
-            locked += ReadFile(dir / ("file-" + std::to_string(i))) != Content(i);
+            locked += ReadFile(dir / (std::string("file-").append(std::to_string(i)))) != Content(i);
         return locked;
     };
     // Held up: nothing changes for a while.
@@ -270,7 +271,7 @@ TEST_P(BlockedOutput, ASignalStopsNewFilesWhateverTheOutputDoes)
     close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), signal);
-    EXPECT_NE(ReadFile(errPath).find("interrupted; the " + std::to_string(kCount - before)
+    EXPECT_NE(ReadFile(errPath).find(std::string("interrupted; the ").append(std::to_string(kCount - before))
                                      + " files after it"),
               std::string::npos)
         << ReadFile(errPath);

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, BatchWorkers, testing::ValuesIn(kWorkerCases),
 TEST_P(BatchWorkers, EveryFileBecomesWhatItShouldInTheFilesOrder)
 {
     TempDir dir;
-    std::string shm = "/dev/shm/quorvel-batch-test-" + std::to_string(::getpid());
+    std::string shm = std::string("/dev/shm/quorvel-batch-test-").append(std::to_string(::getpid()));
     std::filesystem::create_directory(shm);
     struct Cleanup {
         std::string path;
@@ -129,8 +129,8 @@ TEST_P(BatchWorkers, EveryFileBecomesWhatItShouldInTheFilesOrder)
     std::vector<std::string> paths;
     std::map<std::string, std::string> plain;
     for (int i = 0; i < 150; ++i) {
-        const std::string path =
-            i % 3 == 2 ? shm + "/m" + std::to_string(i) : dir / ("f" + std::to_string(i));
+        const std::string path = i % 3 == 2 ? shm + std::string("/m").append(std::to_string(i))
+                                            : dir / (std::string("f").append(std::to_string(i)));
         plain[path] = Pattern(16 + static_cast<std::size_t>(i), static_cast<char>('a' + i % 20));
         WriteFile(path, plain[path]);
         paths.push_back(path);
@@ -182,7 +182,8 @@ TEST_P(BatchWorkers, EveryFileBecomesWhatItShouldInTheFilesOrder)
     EXPECT_EQ(ReadFile(dir / "f0"), plain[dir / "f0"]);
     EXPECT_EQ(ReadFile(dir / "empty"), "");
     for (int i = 2; i < 150; i += 3)
-        EXPECT_EQ(ReadFile(shm + "/m" + std::to_string(i)), plain[shm + "/m" + std::to_string(i)]);
+        EXPECT_EQ(ReadFile(shm + std::string("/m").append(std::to_string(i))),
+                  plain[shm + std::string("/m").append(std::to_string(i))]);
 }
 
 // The desktop's kinds of outcome: a file that vanished before its turn is
@@ -212,7 +213,7 @@ TEST(Batch, StopsBeforeTheNextChunkWhenAsked)
     TempDir dir;
     std::vector<std::string> paths;
     for (int i = 0; i < 400; ++i) {
-        paths.push_back(dir / ("f" + std::to_string(i)));
+        paths.push_back(dir / (std::string("f").append(std::to_string(i))));
         WriteFile(paths.back(), kPlain);
     }
     Recorder recorder(paths);
@@ -283,7 +284,7 @@ private:
     static std::string NameOf(int fd)
     {
         char link[PATH_MAX] = {};
-        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        const std::string proc = std::string("/proc/self/fd/").append(std::to_string(fd));
         const ssize_t length = ::readlink(proc.c_str(), link, sizeof link - 1);
         return length > 0 ? std::string(link, static_cast<std::size_t>(length)) : std::string();
     }
@@ -309,7 +310,7 @@ std::vector<std::string> MakeFiles(const TempDir& dir, int count, const std::str
 {
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
-        paths.push_back(dir / ("f" + std::to_string(i)));
+        paths.push_back(dir / (std::string("f").append(std::to_string(i))));
         WriteFile(paths.back(), content);
     }
     return paths;
