@@ -104,7 +104,7 @@ public:
         // The first files are taken whatever came before, as one at a time
         // takes the first file. A stop stops the program here, holding
         // nothing, and the batch goes on once it is continued; an end ends it.
-        if (!m_reported || !InterruptionWaiting())
+        if (!m_reported)
             return false;
         m_ended = EndRequested();
         return m_ended;
