@@ -21,4 +21,12 @@ inline constexpr std::string_view kNotPutBackAfterUnlock =
     "%1 could not be put back as it was: it holds what it held before it was locked, followed by a copy of "
     "its first 8 bytes, 8 bytes longer than that. Cutting off its last 8 bytes leaves it unlocked.";
 
+// After a failure to close a file that was done all the same: the files
+// after it that the batch had in hand with it, done too. Shown in the
+// failure's report, below its text.
+inline constexpr std::string_view kOneDoneAfterFailure =
+    "One of the files after it, which the program had in hand with it, was done all the same.";
+inline constexpr std::string_view kDoneAfterFailure =
+    "%1 of the files after it, which the program had in hand with it, were done all the same.";
+
 } // namespace DesktopMessages

@@ -78,6 +78,12 @@ public:
         const std::string& path = m_paths[index];
         switch (result.outcome) {
         case BatchOutcome::done:
+            ++m_reported;
+            // A file closed after the failed one's failure to close: done
+            // and on the disk all the same.
+            if (m_failure)
+                ++m_doneAfterFailure;
+            break;
         case BatchOutcome::alreadyLocked:
         // Deleted or moved since it was chosen: passed over quietly.
         case BatchOutcome::vanished:
@@ -85,7 +91,11 @@ public:
             break;
         case BatchOutcome::invalidKey:
             ++m_reported;
-            m_showBox(InvalidKeyBoxText(path));
+            // After the failure the batch has ended: a file left alone there
+            // is as it was, like those it never reached, and its box would
+            // come before the failure's.
+            if (!m_failure)
+                m_showBox(InvalidKeyBoxText(path));
             break;
         case BatchOutcome::failed:
             if (!m_failure)
@@ -101,6 +111,18 @@ public:
         }
     }
 
+    // What the failure's report says below its own text.
+    std::string Notes() const
+    {
+        std::string notes = m_notes;
+        if (m_doneAfterFailure > 0) {
+            if (!notes.empty())
+                notes += "\n\n";
+            notes += DoneAfterFailureText(m_doneAfterFailure);
+        }
+        return notes;
+    }
+
     bool StopRequested() override
     {
         return !m_progress.GoOn(m_reported) || (m_port.endRequested && m_port.endRequested());
@@ -110,14 +132,15 @@ public:
     // over, as it would any failure of a command.
     void RaiseFailure() const
     {
+        std::string notes = Notes();
         if (!m_failure) {
-            if (!m_notes.empty())
-                m_showBox(m_notes);
+            if (!notes.empty())
+                m_showBox(notes);
             return;
         }
-        if (m_notes.empty())
+        if (notes.empty())
             std::rethrow_exception(m_failure);
-        throw BatchFailure{m_failure, m_notes};
+        throw BatchFailure{m_failure, std::move(notes)};
     }
 
 private:
@@ -127,6 +150,7 @@ private:
     BatchOperation m_operation;
     std::function<void(std::string_view text)> m_showBox;
     std::size_t m_reported = 0; // done, or left alone as they were
+    std::size_t m_doneAfterFailure = 0;
     std::exception_ptr m_failure;
     std::string m_notes;
 };
@@ -206,6 +230,17 @@ std::string InvalidKeyBoxText(std::string_view path)
     std::string text(Messages::kInvalidKey);
     text += '\n';
     text += path;
+    return text;
+}
+
+std::string DoneAfterFailureText(std::size_t count)
+{
+    if (count == 1)
+        return std::string(DesktopMessages::kOneDoneAfterFailure);
+    std::string text(DesktopMessages::kDoneAfterFailure);
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(count));
     return text;
 }
 

@@ -30,6 +30,11 @@ std::string InvalidKeyBoxText(std::string_view path);
 // name, what it holds now and how to mend it. operation is the batch's.
 std::string NotPutBackText(std::string_view path, BatchOperation operation);
 
+// What the failure's report says when the failed file's failure came once it
+// was done (its close failed) and count files after it, in hand with it,
+// were done all the same.
+std::string DoneAfterFailureText(std::size_t count);
+
 // Whether a window-menu command number means "About": (id & 0xFFF0) ==
 // IDM_ABOUT. The system keeps information of its own in the low four bits.
 bool IsAboutCommand(unsigned id);
@@ -91,7 +96,8 @@ public:
     // first failure (a file error, also of the existence check, or running
     // out of memory) ends the batch at that file: the files before it are
     // done and on the disk, those after it as they were (a file the batch
-    // could not put back is named in the failure's report, NotPutBackText).
+    // could not put back is named in the failure's report, NotPutBackText;
+    // files done after a failure to close, DoneAfterFailureText).
     // The failure then leaves this function, for the front's guard to report.
     // A long batch shows its progress through the port, counting the files
     // the batch has reported; its Cancel stops the batch before the next few

@@ -316,6 +316,47 @@ TEST_F(MainDialogModelTest, FilesNotPutBackAfterTheFailureAreNamedInItsReport)
         "unlocked.");
 }
 
+// A failure to close a file, which comes once it is done: the files in hand
+// after it are done all the same, and the report says how many; one of them
+// left alone (a wrong key) brings no box after the failure.
+TEST_F(MainDialogModelTest, FilesDoneAfterAFailureToCloseAreCountedInItsReport)
+{
+    for (const std::size_t doneAfter : {1u, 2u}) {
+        SCOPED_TRACE(doneAfter);
+        FakeFront front;
+        front.chosen = {"/v/1.avi", "/v/2.avi", "/v/3.avi", "/v/4.avi", "/v/5.avi"};
+        MainDialogModel model(front.Port());
+        model.m_fileBatch = [doneAfter](std::span<const std::string_view>, const BatchOptions&,
+                                        BatchObserver& observer) {
+            observer.ChunkStarting(0, 5);
+            observer.Report(0, {BatchOutcome::done, nullptr});
+            observer.Report(1,
+                            {BatchOutcome::failed,
+                             std::make_exception_ptr(
+                                 CFileException(CFileException::hardIO, -1, "/v/2.avi"))});
+            observer.Report(2, {BatchOutcome::done, nullptr});
+            observer.Report(3, {BatchOutcome::invalidKey, nullptr});
+            observer.Report(4, {doneAfter == 2 ? BatchOutcome::done : BatchOutcome::vanished, nullptr});
+            return BatchEnd{5, false, true};
+        };
+        FailureReport report{};
+        try {
+            model.OnDecrypt();
+            ADD_FAILURE() << "the failure did not leave the command";
+        } catch (...) {
+            report = ReportFor(std::current_exception(), CommandSource::control);
+        }
+        EXPECT_EQ(report.text,
+                  "A hardware I/O error was reported while accessing /v/2.avi.\n\n"
+                      + DoneAfterFailureText(doneAfter));
+        EXPECT_TRUE(front.boxes.empty());
+    }
+    EXPECT_EQ(DoneAfterFailureText(1),
+              "One of the files after it, which the program had in hand with it, was done all the same.");
+    EXPECT_EQ(DoneAfterFailureText(2),
+              "2 of the files after it, which the program had in hand with it, were done all the same.");
+}
+
 // ---- Files handed to the program -------------------------------------------------
 
 TEST(HandedFilesLine, NamesTheFilesAsFarAsTheLineHasRoom)
