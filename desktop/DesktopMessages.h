@@ -36,5 +36,22 @@ inline std::string BatchDoneText(std::size_t files, bool locked)
 inline constexpr std::string_view kInterruptedBatches =
     "A batch was interrupted last time (the program or the computer stopped in its middle). "
     "Its files have been looked at and put right:";
+// After a batch's failure, for a file after the failed one that the batch
+// had begun on and could not put back as it was; "%1" is the file's full
+// name. Shown in the failure's report, below its text.
+inline constexpr std::string_view kNotPutBackAfterLock =
+    "%1 could not be put back as it was: it holds its own content followed by a copy of its first 8 "
+    "bytes, 8 bytes longer than before. Cutting off its last 8 bytes gives it back as it was.";
+inline constexpr std::string_view kNotPutBackAfterUnlock =
+    "%1 could not be put back as it was: it holds what it held before it was locked, followed by a copy of "
+    "its first 8 bytes, 8 bytes longer than that. Cutting off its last 8 bytes leaves it unlocked.";
+
+// After a failure to close a file that was done all the same: the files
+// after it that the batch had in hand with it, done too. Shown in the
+// failure's report, below its text.
+inline constexpr std::string_view kOneDoneAfterFailure =
+    "One of the files after it, which the program had in hand with it, was done all the same.";
+inline constexpr std::string_view kDoneAfterFailure =
+    "%1 of the files after it, which the program had in hand with it, were done all the same.";
 
 } // namespace DesktopMessages

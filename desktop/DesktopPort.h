@@ -32,10 +32,11 @@ struct DesktopPort {
     // Closes the progress window; also called when a failure ends the batch,
     // so it must not throw.
     std::function<void()> closeProgress;
-    // Asked between two files of a batch, when no file is open: whether the
-    // program is to end (a signal or the session's end came), which ends the
-    // batch there and leaves the rest untouched. A front may also act there
-    // on a request to stop, and return once continued. Unset: never.
+    // Asked between two chunks of a batch's files, when no file is held:
+    // whether the program is to end (a signal or the session's end came),
+    // which ends the batch there and leaves the rest untouched. A front may
+    // also act there on a request to stop, and return once continued.
+    // Unset: never.
     std::function<bool()> endRequested;
     // Runs the About box modally.
     std::function<void()> openAboutBox;

@@ -12,6 +12,16 @@ unsigned ApplyIconRule(unsigned style)
 
 FailureReport ReportFor(std::exception_ptr failure, CommandSource source)
 {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const BatchFailure& batch) {
+        FailureReport report = ReportFor(batch.failure, source);
+        report.text += "\n\n";
+        report.text += batch.notes;
+        return report;
+    } catch (...) {
+    }
     FailureDescription description = DescribeFailure(failure);
     switch (description.kind) {
     case FailureKind::fileError:

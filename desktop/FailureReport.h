@@ -29,8 +29,16 @@ struct FailureReport {
     unsigned style;
 };
 
+// A batch's failure together with what the batch could not undo after it
+// (desktop/MainDialog.h): reported as failure is, with notes below its text.
+struct BatchFailure {
+    std::exception_ptr failure;
+    std::string notes; // a paragraph a file, separated by an empty line
+};
+
 // A CFileException: its cause's text, with the stop icon; std::bad_alloc:
 // "Out of memory.", exclamation icon, system-modal; anything else: the
 // fallback prompt ("Internal application error." for a control, "Command
-// failed." for a menu or accelerator) with the stop icon.
+// failed." for a menu or accelerator) with the stop icon. A BatchFailure:
+// the report of its failure, its notes after an empty line.
 FailureReport ReportFor(std::exception_ptr failure, CommandSource source);

@@ -1,14 +1,12 @@
 #include "desktop/MainDialog.h"
 
 #include "core/FileException.h"
-#include "core/FileExists.h"
-#include "core/FileLock.h"
-#include "core/JournalFile.h"
 #include "core/JournalKeeper.h"
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
 #include "desktop/AppNames.h"
 #include "desktop/DesktopMessages.h"
+#include "desktop/FailureReport.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/InterruptedBatches.h"
 #include "desktop/SetForScope.h"
@@ -44,8 +42,8 @@ public:
     ProgressWindowPacer(const ProgressWindowPacer&) = delete;
     ProgressWindowPacer& operator=(const ProgressWindowPacer&) = delete;
 
-    // Between two files, with the number done so far: false once the user
-    // has asked to stop.
+    // Between two chunks of files, with the number the batch has reported
+    // so far: false once the user has asked to stop.
     bool GoOn(std::size_t done)
     {
         if (!m_shows)
@@ -62,6 +60,120 @@ private:
     std::size_t m_total;
     bool m_shows;
     ProgressPacing m_pacing;
+};
+
+// The dialog's side of a batch. The batch calls it only between two chunks
+// of files, when it holds none, so a box may wait on the user.
+class DialogBatchObserver final : public BatchObserver
+{
+public:
+    DialogBatchObserver(ProgressWindowPacer& progress, const DesktopPort& port,
+                        const std::vector<std::string>& paths, BatchOperation operation,
+                        std::function<void(std::string_view text)> showBox)
+        : m_progress(progress)
+        , m_port(port)
+        , m_paths(paths)
+        , m_operation(operation)
+        , m_showBox(std::move(showBox))
+    {
+    }
+
+    void Report(std::size_t index, const BatchResult& result) override
+    {
+        const std::string& path = m_paths[index];
+        switch (result.outcome) {
+        case BatchOutcome::done:
+            ++m_reported;
+            if (m_doneCount)
+                ++*m_doneCount;
+            // A file closed after the failed one's failure to close: done
+            // and on the disk all the same.
+            if (m_failure)
+                ++m_doneAfterFailure;
+            break;
+        case BatchOutcome::alreadyLocked:
+            ++m_reported;
+            break;
+        case BatchOutcome::vanished:
+            ++m_reported;
+            // Chosen, it was deleted or moved since: passed over quietly.
+            if (m_sayVanished && !m_failure)
+                m_showBox(Messages::FormatFileError(CFileException::fileNotFound, ShownName(path)));
+            break;
+        case BatchOutcome::invalidKey:
+            ++m_reported;
+            // After the failure the batch has ended: a file left alone there
+            // is as it was, like those it never reached, and its box would
+            // come before the failure's.
+            if (!m_failure)
+                m_showBox(InvalidKeyBoxText(path));
+            break;
+        case BatchOutcome::failed:
+            if (!m_failure)
+                m_failure = result.failure
+                    ? result.failure
+                    : std::make_exception_ptr(CFileException(CFileException::genericException, -1, path));
+            break;
+        case BatchOutcome::notPutBack:
+            if (!m_notes.empty())
+                m_notes += "\n\n";
+            m_notes += NotPutBackText(path, m_operation);
+            break;
+        }
+    }
+
+    // What the failure's report says below its own text.
+    std::string Notes() const
+    {
+        std::string notes = m_notes;
+        if (m_doneAfterFailure > 0) {
+            if (!notes.empty())
+                notes += "\n\n";
+            notes += DoneAfterFailureText(m_doneAfterFailure);
+        }
+        return notes;
+    }
+
+    bool StopRequested() override
+    {
+        if (m_betweenChunks)
+            m_betweenChunks();
+        return !m_progress.GoOn(m_reported) || (m_port.endRequested && m_port.endRequested());
+    }
+
+    // The batch's failure, for the front's guard to report once the batch is
+    // over, as it would any failure of a command.
+    void RaiseFailure() const
+    {
+        std::string notes = Notes();
+        if (!m_failure) {
+            if (!notes.empty())
+                m_showBox(notes);
+            return;
+        }
+        if (notes.empty())
+            std::rethrow_exception(m_failure);
+        throw BatchFailure{m_failure, std::move(notes)};
+    }
+
+    // Called between two chunks, before the batch asks whether to stop.
+    std::function<void()> m_betweenChunks;
+    // Whether a file that names nothing at its turn is said ("... was not
+    // found."): one handed to the program, not one chosen.
+    bool m_sayVanished = false;
+    // Counts the files done, for the line that says what the batch did.
+    std::size_t* m_doneCount = nullptr;
+
+private:
+    ProgressWindowPacer& m_progress;
+    const DesktopPort& m_port;
+    const std::vector<std::string>& m_paths;
+    BatchOperation m_operation;
+    std::function<void(std::string_view text)> m_showBox;
+    std::size_t m_reported = 0; // done, or left alone as they were
+    std::size_t m_doneAfterFailure = 0;
+    std::exception_ptr m_failure;
+    std::string m_notes;
 };
 
 // Runs a call when it leaves its scope, also on a failure's way out.
@@ -135,24 +247,34 @@ std::string HandedFilesList(const std::vector<std::string>& paths)
     return list;
 }
 
-FileOperation EncryptOperation()
-{
-    return [](const std::string& path, const std::string& key) { EncryptFile(path, key); };
-}
-
-FileOperation DecryptOperation(std::function<void(const std::string& path)> reportInvalidKey)
-{
-    return [report = std::move(reportInvalidKey)](const std::string& path, const std::string& key) {
-        if (DecryptFile(path, key) == DecryptResult::invalidKey)
-            report(path);
-    };
-}
-
 std::string InvalidKeyBoxText(std::string_view path)
 {
     std::string text(Messages::kInvalidKey);
     text += '\n';
     text += ShownName(path);
+    return text;
+}
+
+std::string DoneAfterFailureText(std::size_t count)
+{
+    if (count == 1)
+        return std::string(DesktopMessages::kOneDoneAfterFailure);
+    std::string text(DesktopMessages::kDoneAfterFailure);
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(count));
+    return text;
+}
+
+std::string NotPutBackText(std::string_view path, BatchOperation operation)
+{
+    const std::string_view pattern = operation == BatchOperation::decrypt
+        ? DesktopMessages::kNotPutBackAfterUnlock
+        : DesktopMessages::kNotPutBackAfterLock;
+    std::string text(pattern);
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
     return text;
 }
 
@@ -187,16 +309,12 @@ std::string MainDialogModel::ReadKey() const
 
 void MainDialogModel::OnEncrypt()
 {
-    RunBatch(EncryptOperation(), BatchVerb::lock);
+    RunBatch(BatchOperation::encrypt);
 }
 
 void MainDialogModel::OnDecrypt()
 {
-    RunBatch(DecryptOperation([this](const std::string& path) {
-                 ++m_leftLocked;
-                 ShowBoxDuringBatch(InvalidKeyBoxText(path));
-             }),
-             BatchVerb::unlock);
+    RunBatch(BatchOperation::decrypt);
 }
 
 void MainDialogModel::MendAtStart()
@@ -223,38 +341,8 @@ void MainDialogModel::ShowHandedFiles()
                                HandedFilesList(m_handedFiles));
 }
 
-namespace {
-
-// The most files the journal lists at a time (one barrier on its disk each).
-constexpr std::size_t kJournalGroup = 256;
-
-// The records of the files from first on, as many as a group holds, up to a
-// second name of a file already in it; the end of the group.
-std::size_t DescribeGroup(const std::vector<std::string>& paths, std::size_t first,
-                          JournalOperation operation, std::vector<JournalRecord>& records)
+void MainDialogModel::RunBatch(BatchOperation operation)
 {
-    records.clear();
-    std::size_t end = first;
-    for (; end < paths.size() && end - first < kJournalGroup; ++end) {
-        std::optional<JournalRecord> record = DescribeForJournal(operation, paths[end]);
-        if (!record)
-            continue;
-        for (const JournalRecord& earlier : records)
-            if (earlier.identity == record->identity)
-                return end;
-        records.push_back(std::move(*record));
-    }
-    return end;
-}
-
-} // namespace
-
-void MainDialogModel::RunBatch(const FileOperation& operation, BatchVerb verb)
-{
-    // A batch that changes files keeps a journal of them.
-    std::optional<JournalOperation> journal;
-    if (verb != BatchVerb::none)
-        journal = verb == BatchVerb::lock ? JournalOperation::lock : JournalOperation::unlock;
     // What the last batch of handed files did is said until the next command.
     if (!m_doneLine.empty()) {
         m_doneLine.clear();
@@ -262,16 +350,13 @@ void MainDialogModel::RunBatch(const FileOperation& operation, BatchVerb verb)
     }
     std::vector<std::string> paths;
     const bool handed = !m_handedFiles.empty();
-    std::size_t acted = 0; // before lineGoes, which reads it at its end
+    std::size_t done = 0; // before lineGoes, which reads it at its end
     std::optional<AtScopeExit> lineGoes;
-    m_leftLocked = 0;
     if (handed) {
         paths.swap(m_handedFiles);
         // Also when a failure ends the batch: the files before it are done.
-        lineGoes.emplace([this, verb, &acted] {
-            if (verb != BatchVerb::none)
-                m_doneLine = DesktopMessages::BatchDoneText(acted - std::min(acted, m_leftLocked),
-                                                            verb == BatchVerb::lock);
+        lineGoes.emplace([this, operation, &done] {
+            m_doneLine = DesktopMessages::BatchDoneText(done, operation != BatchOperation::decrypt);
             ShowHandedFiles();
         });
     } else {
@@ -280,38 +365,46 @@ void MainDialogModel::RunBatch(const FileOperation& operation, BatchVerb verb)
     if (paths.empty())
         return;
     const std::string key = ReadKey();
+    const std::vector<std::string_view> views(paths.begin(), paths.end());
 
     ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
     const SetForScope<ProgressPacing> running(m_batchPacing, &progress.Pacing());
-    JournalKeeper keeper(journal.has_value());
-    std::vector<JournalRecord> records;
-    std::size_t recorded = 0;
-    for (std::size_t done = 0; done < paths.size(); ++done) {
-        if (!progress.GoOn(done) || (m_port.endRequested && m_port.endRequested()))
+
+    // The journal's problem is said by the dialog, between two chunks or
+    // after the batch, when no file is held.
+    JournalKeeper keeper;
+    keeper.Expect(operation == BatchOperation::decrypt ? JournalOperation::unlock : JournalOperation::lock,
+                  views);
+    const auto sayJournalProblem = [this, &keeper] {
+        const std::optional<std::string> problem = keeper.ProblemToSay();
+        if (!problem || problem->empty() || std::exchange(m_journalProblemSaid, true))
             return;
-        if (done == recorded && keeper.Keeping()) {
-            recorded = DescribeGroup(paths, done, *journal, records);
-            if (!keeper.Record(records)) {
-                const std::optional<std::string> problem = keeper.ProblemToSay();
-                if (problem && !std::exchange(m_journalProblemSaid, true)) {
-                    std::string text = *problem;
-                    text[0] = static_cast<char>(text[0] - 'a' + 'A');
-                    ShowBoxDuringBatch(text + ".");
-                }
-            }
-        }
-        const std::string& path = paths[done];
-        // A file deleted or moved since it was chosen is passed over quietly;
-        // one handed over that names nothing is said, as the command line's
-        // program says it, and the batch goes on.
-        if (!FileExists(path)) {
-            if (handed)
-                ShowBoxDuringBatch(Messages::FormatFileError(CFileException::fileNotFound, ShownName(path)));
-            continue;
-        }
-        operation(path, key);
-        ++acted;
-    }
+        std::string text = *problem;
+        if (text[0] >= 'a' && text[0] <= 'z')
+            text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        ShowBoxDuringBatch(text + ".");
+    };
+
+    DialogBatchObserver observer(progress, m_port, paths, operation,
+                                 [this](std::string_view text) { ShowBoxDuringBatch(text); });
+    observer.m_betweenChunks = sayJournalProblem;
+    // A handed file that names nothing is said, as the command line's
+    // program says it, and the batch goes on; a chosen one that is gone
+    // was deleted or moved since, and is passed over quietly.
+    observer.m_sayVanished = handed;
+    observer.m_doneCount = &done;
+
+    BatchOptions options;
+    options.operation = operation;
+    options.key = key;
+    options.stopAtFirstFailure = true;
+    options.passOverVanished = true;
+    options.journal = &keeper;
+    m_fileBatch(views, options, observer);
+    // Every file is whole now.
+    keeper.End();
+    sayJournalProblem();
+    observer.RaiseFailure();
 }
 
 void MainDialogModel::ShowBoxDuringBatch(std::string_view text)

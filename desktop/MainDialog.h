@@ -5,30 +5,35 @@
 // Each front's CFileLockDialog holds a MainDialogModel, fills its port
 // (desktop/DesktopPort.h) and hands its handlers on to it.
 
-#include "core/Journal.h"
+#include "core/Batch.h"
 #include "desktop/DesktopPort.h"
 #include "desktop/ProgressPacing.h"
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One per-file operation: a path and the key (at most 8 bytes), both as the
-// core takes them.
-using FileOperation = std::function<void(const std::string& path, const std::string& key)>;
-
-// The operations behind the two buttons. Decrypt calls reportInvalidKey with
-// the path of a file whose key does not match (the file left alone) and
-// returns when that call has returned, so that the batch goes on with the
-// next file.
-FileOperation EncryptOperation();
-FileOperation DecryptOperation(std::function<void(const std::string& path)> reportInvalidKey);
+// How a batch's files are worked on: the core's batch engine, RunFileBatch
+// (core/Batch.h), unless a test puts another in its place.
+using FileBatch = std::function<BatchEnd(std::span<const std::string_view> paths, const BatchOptions& options,
+                                         BatchObserver& observer)>;
 
 // The box Decrypt shows for a file whose key does not match: "Invalid key",
 // then the file's full name on its own line (as ShownName shows it). In a batch, a report that does
 // not say which file stayed locked cannot be acted on.
 std::string InvalidKeyBoxText(std::string_view path);
+
+// What the failure's report says of a file that the batch could not put back
+// as it was after the failure (BatchOutcome::notPutBack): the file's full
+// name, what it holds now and how to mend it. operation is the batch's.
+std::string NotPutBackText(std::string_view path, BatchOperation operation);
+
+// What the failure's report says when the failed file's failure came once it
+// was done (its close failed) and count files after it, in hand with it,
+// were done all the same.
+std::string DoneAfterFailureText(std::size_t count);
 
 // Whether a window-menu command number means "About": (id & 0xFFF0) ==
 // IDM_ABOUT. The system keeps information of its own in the low four bits.
@@ -54,10 +59,6 @@ inline constexpr std::size_t kHandedFilesLineLength = 44;
 std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_view separators);
 // The line's tooltip: every path in full (as ShownName shows it), one a line.
 std::string HandedFilesList(const std::vector<std::string>& paths);
-
-// What a batch does to each file, for the line that says what a batch of
-// handed files did ("4 files locked."); none for another operation.
-enum class BatchVerb { none, lock, unlock };
 
 class MainDialogModel
 {
@@ -92,22 +93,29 @@ public:
     void ShowHandedFiles();
 
     // Takes the handed files, else lets the user choose files (Cancel ends
-    // the command), and runs operation
-    // on each chosen path in turn, with the key read once: every window the
-    // batch brings up is modal, so the field cannot change meanwhile. A path
-    // that names nothing any more is passed over quietly; a failure (a file
-    // error, also of the existence check, or running out of memory) ends the
-    // batch at that path and leaves this function, for the front's guard to
-    // report. A long batch shows its progress through the port, whose Cancel
-    // stops it between two files; so does the program's end
-    // (DesktopPort::endRequested). verb: what the line says of a batch of
-    // handed files afterwards.
+    // the command), and runs the batch (m_fileBatch) on the chosen paths in
+    // their order, with the key read once: every window the batch brings up
+    // is modal, so the field cannot change meanwhile. The batch holds a few
+    // files at a time and calls back only between them, when it holds none:
+    // "Invalid key" comes up there for each file left locked, in the files'
+    // order. A chosen path that names nothing any more is passed over
+    // quietly; a handed one is said ("... was not found."). The
+    // first failure (a file error, also of the existence check, or running
+    // out of memory) ends the batch at that file: the files before it are
+    // done and on the disk, those after it as they were (a file the batch
+    // could not put back is named in the failure's report, NotPutBackText;
+    // files done after a failure to close, DoneAfterFailureText).
+    // The failure then leaves this function, for the front's guard to report.
+    // A long batch shows its progress through the port, counting the files
+    // the batch has reported; its Cancel stops the batch before the next few
+    // files are taken up, and so does the program's end
+    // (DesktopPort::endRequested).
     //
-    // A batch that locks or unlocks (verb not none) records its files in the
-    // batch's journal (core/JournalKeeper.h) before they are started, so
-    // that a batch cut short is put right at the next start; a journal that
-    // cannot be written is said once in a box, and the batch goes on.
-    void RunBatch(const FileOperation& operation, BatchVerb verb = BatchVerb::none);
+    // The batch keeps a journal of its files (core/JournalKeeper.h, through
+    // the engine's hook), so that a batch cut short is put right at the next
+    // start; a journal that cannot be written is said once in a box, between
+    // two chunks or after the batch, and the batch goes on.
+    void RunBatch(BatchOperation operation);
 
     // At start: puts right what an interrupted batch left, and says so in
     // one box listing the files, when there were any.
@@ -122,6 +130,8 @@ public:
     // When the progress window comes up and is brought up to date; a test
     // may make it come at once.
     ProgressTiming m_progressTiming;
+    // Works on a batch's files; a test may put a wrapper or a fake in place.
+    FileBatch m_fileBatch = RunFileBatch;
 
 private:
     // A box during a batch: the time it waits for the user is no work of the

@@ -3,7 +3,7 @@
 #include <chrono>
 
 // When a long batch's progress window comes up and how often it is brought
-// up to date between two files: by default after a second of work, then at
+// up to date between two chunks of files: by default after a second of work, then at
 // most 20 times a second, however fast the files go, so that a fast batch
 // costs no repaint per file.
 struct ProgressTiming {
@@ -21,7 +21,7 @@ public:
 
     ProgressPacing(Clock::time_point start, ProgressTiming timing);
 
-    // Between two files: whether the window is due now, to come up (the
+    // Between two chunks: whether the window is due now, to come up (the
     // first time) or to be brought up to date.
     bool Due(Clock::time_point now);
     bool Shown() const { return m_shown; }

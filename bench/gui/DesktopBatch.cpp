@@ -43,7 +43,7 @@ protected:
 
 bool MeasureDesktopBatch(const std::string& cli, const std::string& dir, unsigned files, unsigned rounds)
 {
-    constexpr std::size_t kSize = 1024;
+    constexpr std::size_t kSize = 4096;
     const std::string folder = dir + "/desktop-batch";
     std::filesystem::create_directory(folder);
     const std::string keyFile = dir + "/desktop-key";
@@ -65,18 +65,21 @@ bool MeasureDesktopBatch(const std::string& cli, const std::string& dir, unsigne
     ProgressPaints paints;
     QApplication::instance()->installEventFilter(&paints);
 
-    // The desktop does one file after another; so does quorvel-cli here,
-    // for a fair comparison (several at once: quorvel-bench).
+    // The target is quorvel-cli as a user runs it, at its defaults; one
+    // file after another (--jobs 1) is shown beside it.
+    const std::vector<std::string> defaults;
     const std::vector<std::string> oneAtATime = {"--jobs", "1"};
     // One of each first, not measured: the first writes allocate.
     dialog.OnEncrypt();
     dialog.OnDecrypt();
-    RunCliOnFiles(cli, "encrypt", keyFile, paths, oneAtATime);
-    RunCliOnFiles(cli, "decrypt", keyFile, paths, oneAtATime);
+    RunCliOnFiles(cli, "encrypt", keyFile, paths, defaults);
+    RunCliOnFiles(cli, "decrypt", keyFile, paths, defaults);
 
-    std::vector<double> desktop, commandLine;
+    std::vector<double> desktop, commandLine, commandLineOneAtATime;
     double desktopSeconds = 0;
     paints.count = 0;
+    // From the chooser's return (the seam hands the files over at once) to
+    // the last file's report, for Encrypt and then Decrypt.
     const auto runDesktop = [&] {
         desktop.push_back(TimeIt([&] {
             dialog.OnEncrypt();
@@ -84,18 +87,20 @@ bool MeasureDesktopBatch(const std::string& cli, const std::string& dir, unsigne
         }));
         desktopSeconds += desktop.back();
     };
-    const auto runCli = [&] {
-        commandLine.push_back(TimeIt([&] {
-            RunCliOnFiles(cli, "encrypt", keyFile, paths, oneAtATime);
-            RunCliOnFiles(cli, "decrypt", keyFile, paths, oneAtATime);
+    const auto runCli = [&](const std::vector<std::string>& options, std::vector<double>& times) {
+        times.push_back(TimeIt([&] {
+            RunCliOnFiles(cli, "encrypt", keyFile, paths, options);
+            RunCliOnFiles(cli, "decrypt", keyFile, paths, options);
         }));
     };
     for (unsigned round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
             runDesktop();
-            runCli();
+            runCli(defaults, commandLine);
+            runCli(oneAtATime, commandLineOneAtATime);
         } else {
-            runCli();
+            runCli(oneAtATime, commandLineOneAtATime);
+            runCli(defaults, commandLine);
             runDesktop();
         }
     }
@@ -106,11 +111,13 @@ bool MeasureDesktopBatch(const std::string& cli, const std::string& dir, unsigne
 
     const double n = files;
     const double ratio = Median(desktop) / Median(commandLine);
-    std::printf("\nBatch of %u files of 1 KiB, lock + unlock (%u rounds):\n", files, rounds);
-    std::printf("  main dialog, Encrypt + Decrypt  %7.3f s  (%.1f us per file)\n", Median(desktop),
+    std::printf("\nBatch of %u files of 4 KiB, lock + unlock (%u rounds):\n", files, rounds);
+    std::printf("  main dialog, Encrypt + Decrypt          %7.3f s  (%.1f us per file)\n", Median(desktop),
                 Median(desktop) / n * 1e6);
-    std::printf("  quorvel-cli encrypt + decrypt   %7.3f s  (%.1f us per file)\n", Median(commandLine),
-                Median(commandLine) / n * 1e6);
+    std::printf("  quorvel-cli encrypt + decrypt           %7.3f s  (%.1f us per file)\n",
+                Median(commandLine), Median(commandLine) / n * 1e6);
+    std::printf("  quorvel-cli --jobs 1 encrypt + decrypt  %7.3f s  (%.1f us per file)\n",
+                Median(commandLineOneAtATime), Median(commandLineOneAtATime) / n * 1e6);
     std::printf("  progress repainted %d times in %.1f s of batches (%.1f a second)\n", paints.count,
                 desktopSeconds, paints.count / desktopSeconds);
     std::printf("  ratio %.3f (target <= 1.2: %s)\n", ratio, ratio <= 1.2 ? "met" : "NOT MET");

@@ -4,7 +4,7 @@
 //
 // 1. Start-up: time from starting a process to the first paint of the main
 //    dialog, against a bare QDialog with the same widgets (StartUp.h).
-// 2. With --cli: a batch of N files (10,000 by default) through the main
+// 2. With --cli: a batch of N files of 4 KiB (1,000 by default) through the main
 //    dialog's Encrypt and Decrypt, against quorvel-cli (DesktopBatch.h).
 // The platform is Qt's usual choice: a display when there is one, else set
 // QT_QPA_PLATFORM (offscreen, or xcb under Xvfb). The files live in a fresh
@@ -36,7 +36,7 @@ constexpr BenchUsage kUsage = {
 
 struct Options : BenchOptions {
     unsigned starts = 20;
-    unsigned batch = 10000;
+    unsigned batch = 1000;
     unsigned batchRounds = 3;
 };
 

@@ -39,9 +39,9 @@ void BatchProgressWindow::SetDone(qsizetype done)
 
 void BatchProgressWindow::reject()
 {
-    // The batch notices between two files and then closes the window itself;
-    // hiding it now would unblock the main dialog while a file is being
-    // processed.
+    // The batch notices between two chunks of files and then closes the
+    // window itself; hiding it now would unblock the main dialog while files
+    // are being processed.
     stopRequested = true;
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setEnabled(false);

@@ -11,7 +11,7 @@ class QProgressBar;
 // The window that shows how far a long batch has got: "files done of files
 // chosen" and a Cancel button. Cancel, Escape and the close box only ask the
 // batch to stop: the window stays up, and keeps the main dialog blocked,
-// until the batch has finished the file it is on and destroys the window.
+// until the batch has finished the files in hand and destroys the window.
 class BatchProgressWindow : public QDialog
 {
     Q_OBJECT

@@ -69,7 +69,7 @@ void StopIfRequested()
 }
 
 // In the application's thread, between its events: a batch handles events
-// only between two files, so no file is open here.
+// only between two chunks of files, so no file is open here.
 void ActOnSignals()
 {
     StopIfRequested();

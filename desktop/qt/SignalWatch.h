@@ -9,9 +9,9 @@ class QObject;
 // or stop it holding a lease, while the batch is in the middle of a file.
 // So every thread holds them, and one thread of the program's own waits for
 // them and hands them on to the main thread, which acts on them only when no
-// file is open: at the end of an ending signal, the program finishes the
-// file it is on, closes, and dies of the signal; at Ctrl-Z it stops between
-// two files, and goes on when continued.
+// file is open: at an ending signal, the program finishes the files in hand,
+// closes, and dies of the signal; at Ctrl-Z it stops between two chunks of
+// files, and goes on when continued.
 
 // Holds the signals in the calling thread, so in every thread started after
 // it, and starts the thread that waits for them. To be called first in
@@ -31,7 +31,7 @@ public:
     SignalsReachApplication& operator=(const SignalsReachApplication&) = delete;
 };
 
-// Between two files of a batch, in the main thread: stops the program here
+// Between two chunks of a batch's files, in the main thread: stops the program here
 // if a stop has come (and returns once it is continued), then says whether
 // an ending signal has come, and so the batch is to end.
 bool EndSignalled();

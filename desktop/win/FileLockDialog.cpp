@@ -228,8 +228,8 @@ void CFileLockDialog::RunBatchCommand(void (MainDialogModel::*command)())
 void CFileLockDialog::OnEndSession()
 {
     // The system may end the program at any moment once this returns: the
-    // batch opens no further file. This runs only between two files (a
-    // batch takes messages only in its boxes), so none is open now.
+    // batch opens no further file. This runs only between two chunks of
+    // files (a batch takes messages only in its boxes), so none is open now.
     m_sessionEnding = true;
     if (!m_batchRunning)
         EndDialog(IDCANCEL);

@@ -29,7 +29,7 @@ public:
     // Files dropped onto the dialog: handed to it as its next batch.
     void OnDropFiles(HDROP drop);
     // The session is ending (WM_ENDSESSION): a running batch ends after the
-    // file it is on, then the dialog closes; an idle dialog closes now.
+    // files in hand, then the dialog closes; an idle dialog closes now.
     void OnEndSession();
 
     HICON m_hIcon = nullptr;      // the program icon at the large icon size

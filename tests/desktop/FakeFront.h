@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ struct FakeFront {
     int choosers = 0;
     int keyReads = 0;
     std::vector<std::string> boxes;
+    std::function<void(std::string_view text)> onBox; // run as each box comes up
     std::vector<std::pair<std::string, std::string>> helpOpened;
     bool helpLaunches = true;
     int aboutBoxes = 0;
@@ -45,7 +47,11 @@ struct FakeFront {
             ++keyReads;
             return keyField;
         };
-        port.showBox = [this](std::string_view text) { boxes.emplace_back(text); };
+        port.showBox = [this](std::string_view text) {
+            boxes.emplace_back(text);
+            if (onBox)
+                onBox(text);
+        };
         port.openHelp = [this](std::string_view page, std::string_view anchor) {
             helpOpened.emplace_back(page, anchor);
             return helpLaunches;

@@ -1,12 +1,15 @@
 // The main dialog's rules with the real operations on real files; the
 // front's part (chooser, key field, boxes, help, progress, About box) as a
 // fake port that records what it was asked.
+#include "BatchSpy.h"
 #include "FakeFront.h"
 #include "TestFiles.h"
 
 #include "core/FileException.h"
 #include "core/FileLock.h"
 #include "desktop/AppNames.h"
+#include "desktop/DesktopMessages.h"
+#include "desktop/FailureReport.h"
 #include "desktop/MainDialog.h"
 #include "res/resource.h"
 
@@ -24,6 +27,15 @@ namespace {
 std::string Plain(const std::string& name)
 {
     return "0123456789:" + name + ":plain video data";
+}
+
+// "c7.avi" for prefix "c" and number 7.
+std::string Numbered(std::string_view prefix, std::size_t number)
+{
+    std::string name(prefix);
+    name += std::to_string(number);
+    name += ".avi";
+    return name;
 }
 
 // Progress at once and before every file.
@@ -87,12 +99,16 @@ TEST_F(MainDialogModelTest, AWrongKeyIsReportedForEachFileAndTheBatchGoesOn)
     EncryptFile(m_front.chosen[1], "Abcdefgh");
     EncryptFile(m_front.chosen[2], "Qwertyui");
 
-    // Each report comes after its file is done and before the next begins.
-    std::vector<std::string> reports;
-    m_model.RunBatch(DecryptOperation([&](const std::string& path) {
-        reports.push_back(path + ' ' + std::to_string(ReadFile(m_front.chosen[1]) == Plain("2.avi")));
-    }));
-    EXPECT_EQ(reports, (std::vector<std::string>{m_front.chosen[0] + " 0", m_front.chosen[2] + " 1"}));
+    // Each box comes once its file and every file before it are done.
+    std::vector<bool> secondRestoredAtBox;
+    m_front.onBox = [&](std::string_view) {
+        secondRestoredAtBox.push_back(ReadFile(m_front.chosen[1]) == Plain("2.avi"));
+    };
+    m_model.OnDecrypt();
+    ASSERT_EQ(secondRestoredAtBox.size(), 2u);
+    EXPECT_TRUE(secondRestoredAtBox[1]);
+    m_front.onBox = nullptr;
+    m_front.boxes.clear();
     EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("1.avi"), "Qwertyui"));
     EXPECT_EQ(ReadFile(m_front.chosen[1]), Plain("2.avi"));
     EXPECT_EQ(ReadFile(m_front.chosen[2]), Locked(Plain("3.avi"), "Qwertyui"));
@@ -121,11 +137,16 @@ TEST_F(MainDialogModelTest, TheFirstFailureEndsTheBatchAtThatFile)
     EXPECT_TRUE(m_front.boxes.empty()) << "the front's guard reports it";
 }
 
+// A batch that goes one file after another asks before each file.
 TEST_F(MainDialogModelTest, StopsBeforeTheNextFileWhenTheUserCancelsTheProgress)
 {
     m_front.chosen = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
     m_front.cancelAt = 2;
     m_model.m_progressTiming = kAtOnce;
+    m_model.m_fileBatch = OneAfterAnother([](const std::string& path, std::string_view key) {
+        EncryptFile(path, key);
+        return BatchOutcome::done;
+    });
     m_model.OnEncrypt();
 
     EXPECT_EQ(m_front.progressShown, (std::vector<std::size_t>{0, 1, 2}));
@@ -145,6 +166,10 @@ TEST_F(MainDialogModelTest, EndsBetweenTwoFilesWhenTheProgramIsToEndWithOrWithou
         MainDialogModel model(front.Port());
         if (progress)
             model.m_progressTiming = kAtOnce;
+        model.m_fileBatch = OneAfterAnother([](const std::string& path, std::string_view key) {
+            EncryptFile(path, key);
+            return BatchOutcome::done;
+        });
         model.OnEncrypt();
 
         EXPECT_EQ(front.endAsked, 3u) << "asked before each file";
@@ -178,6 +203,158 @@ TEST_F(MainDialogModelTest, AShortBatchShowsNoProgressAndAFrontWithoutProgressIs
     withoutProgress.m_progressTiming = kAtOnce;
     withoutProgress.OnDecrypt();
     EXPECT_EQ(ReadFile(m_front.chosen[1]), Plain("2.avi"));
+}
+
+// The real batch, a few files held at a time: Cancel and the program's end
+// are asked before each chunk of files, and only the chunk in hand finishes.
+TEST_F(MainDialogModelTest, CancelOrTheProgramsEndLetOnlyTheChunkInHandFinish)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the program's end");
+        FakeFront front;
+        const std::string_view prefix = cancel ? "c" : "e";
+        for (std::size_t i = 0; i < 20; ++i)
+            front.chosen.push_back(MakePlain(Numbered(prefix, i)));
+        if (cancel)
+            front.cancelAt = 1;
+        else
+            front.endAfter = 1;
+        MainDialogModel model(front.Port());
+        model.m_progressTiming = kAtOnce;
+        BatchLog log;
+        log.jobs = 4;
+        model.m_fileBatch = WatchedBatch(log);
+        model.OnEncrypt();
+
+        ASSERT_EQ(log.chunks.size(), 1u);
+        const std::size_t end = log.chunks[0].second;
+        EXPECT_LT(end, front.chosen.size()) << "one chunk took every file";
+        EXPECT_EQ(log.stopsAsked, 2u);
+        EXPECT_EQ(log.Reported(), end);
+        EXPECT_EQ(front.progressClosed, 1);
+        for (std::size_t i = 0; i < front.chosen.size(); ++i) {
+            const std::string name = Numbered(prefix, i);
+            EXPECT_EQ(ReadFile(front.chosen[i]), i < end ? Locked(Plain(name), "Abcdefgh") : Plain(name))
+                << i;
+        }
+    }
+}
+
+// The window counts the files the batch has reported (done, left locked,
+// passed over), never one it still has in hand.
+TEST_F(MainDialogModelTest, TheProgressCountsOnlyTheFilesReported)
+{
+    for (std::size_t i = 0; i < 12; ++i) {
+        m_front.chosen.push_back(MakePlain(Numbered("", i)));
+        EncryptFile(m_front.chosen.back(), i % 5 == 1 ? "Qwertyui" : "Abcdefgh");
+    }
+    m_front.chosen.insert(m_front.chosen.begin() + 4, m_dir / "gone.avi");
+    BatchLog log;
+    log.jobs = 3;
+    m_model.m_progressTiming = kAtOnce;
+    m_model.m_fileBatch = WatchedBatch(log);
+    m_model.OnDecrypt();
+
+    ASSERT_EQ(log.Reported(), m_front.chosen.size());
+    ASSERT_GE(log.chunks.size(), 5u);
+    std::vector<std::size_t> reportedAtChunk;
+    for (const auto& [first, end] : log.chunks)
+        reportedAtChunk.push_back(first);
+    EXPECT_EQ(m_front.progressShown, reportedAtChunk);
+    EXPECT_EQ(m_front.progressTotal, m_front.chosen.size());
+    EXPECT_EQ(m_front.boxes.size(), 3u);
+}
+
+// A failure, then files the batch had begun on and could not put back: the
+// guard's report of the failure names each of them after its own text.
+TEST_F(MainDialogModelTest, FilesNotPutBackAfterTheFailureAreNamedInItsReport)
+{
+    for (const BatchOperation operation : {BatchOperation::encrypt, BatchOperation::decrypt}) {
+        SCOPED_TRACE(operation == BatchOperation::encrypt ? "Encrypt" : "Decrypt");
+        FakeFront front;
+        front.chosen = {"/v/1.avi", "/v/2.avi", "/v/3.avi", "/v/4.avi", "/v/5.avi"};
+        MainDialogModel model(front.Port());
+        model.m_progressTiming = kAtOnce;
+        model.m_fileBatch = [](std::span<const std::string_view>, const BatchOptions& options,
+                               BatchObserver& observer) {
+            EXPECT_TRUE(options.stopAtFirstFailure);
+            EXPECT_TRUE(options.passOverVanished);
+            const auto error = [](CFileException::Cause cause, const char* path) {
+                return std::make_exception_ptr(CFileException(cause, -1, path));
+            };
+            EXPECT_FALSE(observer.StopRequested());
+            observer.ChunkStarting(0, 5);
+            observer.Report(0, {BatchOutcome::done, nullptr});
+            observer.Report(1, {BatchOutcome::failed, error(CFileException::hardIO, "/v/2.avi")});
+            observer.Report(2, {BatchOutcome::notPutBack, error(CFileException::diskFull, "/v/3.avi")});
+            observer.Report(4, {BatchOutcome::notPutBack, error(CFileException::hardIO, "")});
+            return BatchEnd{5, false, true};
+        };
+        FailureReport report{};
+        try {
+            operation == BatchOperation::encrypt ? model.OnEncrypt() : model.OnDecrypt();
+            ADD_FAILURE() << "the failure did not leave the command";
+        } catch (...) {
+            report = ReportFor(std::current_exception(), CommandSource::control);
+        }
+        EXPECT_EQ(report.text,
+                  "A hardware I/O error was reported while accessing /v/2.avi.\n\n"
+                      + NotPutBackText("/v/3.avi", operation) + "\n\n"
+                      + NotPutBackText("/v/5.avi", operation));
+        EXPECT_EQ(report.style, BoxStyle::kIconStop);
+        EXPECT_TRUE(front.boxes.empty()) << "the front's guard reports it";
+        EXPECT_EQ(front.progressClosed, 1) << "before the report";
+    }
+    EXPECT_EQ(NotPutBackText("/v/3.avi", BatchOperation::encrypt),
+              "/v/3.avi could not be put back as it was: it holds its own content followed by a copy of its "
+              "first 8 bytes, 8 bytes longer than before. Cutting off its last 8 bytes gives it back as it "
+              "was.");
+    EXPECT_EQ(
+        NotPutBackText("/v/3.avi", BatchOperation::decrypt),
+        "/v/3.avi could not be put back as it was: it holds what it held before it was locked, followed "
+        "by a copy of its first 8 bytes, 8 bytes longer than that. Cutting off its last 8 bytes leaves it "
+        "unlocked.");
+}
+
+// A failure to close a file, which comes once it is done: the files in hand
+// after it are done all the same, and the report says how many; one of them
+// left alone (a wrong key) brings no box after the failure.
+TEST_F(MainDialogModelTest, FilesDoneAfterAFailureToCloseAreCountedInItsReport)
+{
+    for (const std::size_t doneAfter : {1u, 2u}) {
+        SCOPED_TRACE(doneAfter);
+        FakeFront front;
+        front.chosen = {"/v/1.avi", "/v/2.avi", "/v/3.avi", "/v/4.avi", "/v/5.avi"};
+        MainDialogModel model(front.Port());
+        model.m_fileBatch = [doneAfter](std::span<const std::string_view>, const BatchOptions&,
+                                        BatchObserver& observer) {
+            observer.ChunkStarting(0, 5);
+            observer.Report(0, {BatchOutcome::done, nullptr});
+            observer.Report(1,
+                            {BatchOutcome::failed,
+                             std::make_exception_ptr(
+                                 CFileException(CFileException::hardIO, -1, "/v/2.avi"))});
+            observer.Report(2, {BatchOutcome::done, nullptr});
+            observer.Report(3, {BatchOutcome::invalidKey, nullptr});
+            observer.Report(4, {doneAfter == 2 ? BatchOutcome::done : BatchOutcome::vanished, nullptr});
+            return BatchEnd{5, false, true};
+        };
+        FailureReport report{};
+        try {
+            model.OnDecrypt();
+            ADD_FAILURE() << "the failure did not leave the command";
+        } catch (...) {
+            report = ReportFor(std::current_exception(), CommandSource::control);
+        }
+        EXPECT_EQ(report.text,
+                  "A hardware I/O error was reported while accessing /v/2.avi.\n\n"
+                      + DoneAfterFailureText(doneAfter));
+        EXPECT_TRUE(front.boxes.empty());
+    }
+    EXPECT_EQ(DoneAfterFailureText(1),
+              "One of the files after it, which the program had in hand with it, was done all the same.");
+    EXPECT_EQ(DoneAfterFailureText(2),
+              "2 of the files after it, which the program had in hand with it, were done all the same.");
 }
 
 // ---- Files handed to the program -------------------------------------------------
@@ -253,15 +430,16 @@ TEST_F(MainDialogModelTest, HandedFilesReplaceTheChooserOnce)
 
     // The line stays while its batch runs. A handed file that names nothing
     // is said, and the batch goes on.
+    BatchLog log;
     std::vector<std::string> linesDuringBatch;
-    m_model.RunBatch(
-        [&](const std::string& path, const std::string& key) {
-            linesDuringBatch.push_back(m_front.handedLine);
-            EncryptFile(path, key);
-        },
-        BatchVerb::lock);
+    log.beforeReport = [&](std::size_t, const BatchResult&) {
+        linesDuringBatch.push_back(m_front.handedLine);
+    };
+    m_model.m_fileBatch = WatchedBatch(log);
+    m_model.OnEncrypt();
     EXPECT_EQ(m_front.choosers, 0);
-    EXPECT_EQ(linesDuringBatch, std::vector<std::string>(2, "3 files: clip.mp4, gone.avi, film.mkv"));
+    EXPECT_EQ(log.paths, handed);
+    EXPECT_EQ(linesDuringBatch, std::vector<std::string>(3, "3 files: clip.mp4, gone.avi, film.mkv"));
     EXPECT_EQ(m_front.boxes, (std::vector<std::string>{handed[1] + " was not found."}));
     EXPECT_EQ(ReadFile(handed[0]), Locked(Plain("clip.mp4"), "Abcdefgh"));
     EXPECT_EQ(ReadFile(handed[2]), Locked(Plain("film.mkv"), "Abcdefgh"));

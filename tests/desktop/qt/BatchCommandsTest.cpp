@@ -2,9 +2,13 @@
 // folder. A few tests go through the real chooser and the real boxes,
 // answered the way a person would answer them; the others answer the chooser
 // and the boxes through their seams (CFileLockDialog::m_chooseFiles,
-// MessageBoxHook) and need no modal loop.
+// MessageBoxHook) and need no modal loop. The batch is the core's, watched
+// (BatchSpy.h), or where a test needs a failure no file gives, or time
+// taken per file, a stand-in going one file after another.
 #include "desktop/qt/BatchCommands.h"
 
+#include "BatchSpy.h"
+#include "FileHolders.h"
 #include "core/FileException.h"
 #include "core/FileLock.h"
 #include "desktop/qt/BatchProgress.h"
@@ -268,35 +272,38 @@ TEST_F(BatchCommandsTest, TypedNameWithoutExtensionGetsTheDefaultSuffix)
 {
     MakePlain(QStringLiteral("clip.Media"));
     Seen seen;
-    std::vector<std::string> calls;
+    BatchLog log;
+    m_dialog->m_fileBatch = WatchedBatch(log);
     {
         ModalDriver driver(Answer(seen, {QStringLiteral("clip")}), 5);
-        m_dialog->RunBatch([&](const std::string& path, const std::string&) { calls.push_back(path); });
+        m_dialog->OnEncrypt();
     }
-    EXPECT_EQ(calls, std::vector<std::string>{Std(PathOf(QStringLiteral("clip.Media")))});
+    EXPECT_EQ(log.paths, std::vector<std::string>{Std(PathOf(QStringLiteral("clip.Media")))});
     EXPECT_TRUE(seen.boxes.empty());
     EXPECT_EQ(ConfigurationFiles(), QStringList()) << "the chooser saved its state";
 }
 
-// The operation receives exactly what the real chooser returned, in its
-// order, as the locale's bytes.
-TEST_F(BatchCommandsTest, OperationGetsTheChoosersFullPathsInOrder)
+// The batch receives exactly what the real chooser returned, in its order,
+// as the locale's bytes, and the key.
+TEST_F(BatchCommandsTest, TheBatchGetsTheChoosersFullPathsInOrder)
 {
     const QStringList names = {QStringLiteral("b.mkv"), QStringLiteral("a.avi"), QStringLiteral("c d.mp4")};
     for (const QString& name : names)
         MakePlain(name);
     Seen seen;
-    std::vector<std::string> calls;
+    BatchLog log;
+    m_dialog->m_fileBatch = WatchedBatch(log);
     ModalDriver driver(Answer(seen, names), 5);
-    m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
-        calls.push_back(path);
-        EXPECT_EQ(key, Std(kKey));
-    });
+    m_dialog->OnEncrypt();
+    EXPECT_EQ(log.key, Std(kKey));
+    EXPECT_EQ(log.operation, BatchOperation::encrypt);
     ASSERT_EQ(seen.chosen.size(), 3);
     std::vector<std::string> expected;
     for (const QString& path : seen.chosen)
         expected.push_back(Std(path));
-    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(log.paths, expected);
+    for (const QString& name : names)
+        EXPECT_EQ(Contents(name), Locked(Plain(name), kKey)) << name.toStdString();
     QStringList chosenNames;
     for (const QString& path : seen.chosen)
         chosenNames << QFileInfo(path).fileName();
@@ -393,7 +400,6 @@ namespace {
 struct WrongKeyCase {
     const char* name;
     std::vector<const char*> fileKeys; // the key each file was locked with
-    std::vector<bool> restoredAtBox;   // whether the second file was restored when each box came
 };
 
 void PrintTo(const WrongKeyCase& c, std::ostream* out)
@@ -419,13 +425,18 @@ TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
     }
 
     ChooseOnce(paths);
-    std::vector<bool> restoredAtBox;
-    MessageBoxHook boxes(
-        [&](const MessageBoxRequest&) { restoredAtBox.push_back(Contents(names[1]) == Plain(names[1])); });
+    // While a box waits for the user, the batch holds no file: another
+    // program can take each of them for itself.
+    std::vector<std::string> heldAtBox;
+    MessageBoxHook boxes([&](const MessageBoxRequest&) {
+        for (const QString& path : paths)
+            if (const std::string why = WhyOthersCannotTakeAlone(Std(path)); !why.empty())
+                heldAtBox.push_back(why);
+    });
     Click(IDC_DECRYPT);
 
     EXPECT_EQ(m_choosers, 1);
-    EXPECT_EQ(restoredAtBox, c.restoredAtBox);
+    EXPECT_EQ(heldAtBox, std::vector<std::string>());
     // One box for each file left locked, in the batch's order, each naming
     // its file in full on a line of its own.
     QStringList expectedTexts;
@@ -450,9 +461,8 @@ TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BatchWrongKeyTest,
-    testing::Values(
-        WrongKeyCase{"MatchesNone", {"Qwertyui", "Asdfghjk", "abcdefgh"}, {false, false, false}},
-        WrongKeyCase{"MatchesOnlyTheSecond", {"Qwertyui", "Abcdefgh", "Zxcvbnm1"}, {false, true}}),
+    testing::Values(WrongKeyCase{"MatchesNone", {"Qwertyui", "Asdfghjk", "abcdefgh"}},
+                    WrongKeyCase{"MatchesOnlyTheSecond", {"Qwertyui", "Abcdefgh", "Zxcvbnm1"}}),
     [](const testing::TestParamInfo<WrongKeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BatchCommandsTest, PathsGoneAtTheirTurnAreSkippedQuietly)
@@ -464,16 +474,18 @@ TEST_F(BatchCommandsTest, PathsGoneAtTheirTurnAreSkippedQuietly)
 
     ChooseOnce({a, never, b, c});
     MessageBoxHook boxes;
-    std::vector<std::string> calls;
-    m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
-        calls.push_back(path);
-        EncryptFile(path, key);
-        // Another program deletes c while a is being processed.
-        if (calls.size() == 1)
-            QFile::remove(c);
-    });
+    BatchLog log;
+    // Another program deletes c once the batch has begun.
+    log.beforeChunk = [&](std::size_t, std::size_t) { QFile::remove(c); };
+    m_dialog->m_fileBatch = WatchedBatch(log);
+    m_dialog->OnEncrypt();
 
-    EXPECT_EQ(calls, (std::vector<std::string>{Std(a), Std(b)}));
+    EXPECT_TRUE(log.passOverVanished);
+    EXPECT_EQ(log.reports,
+              (std::vector<std::pair<std::size_t, BatchOutcome>>{{0, BatchOutcome::done},
+                                                                 {1, BatchOutcome::vanished},
+                                                                 {2, BatchOutcome::done},
+                                                                 {3, BatchOutcome::vanished}}));
     EXPECT_EQ(Contents(QStringLiteral("a.avi")), Locked(Plain(QStringLiteral("a.avi")), kKey));
     EXPECT_EQ(Contents(QStringLiteral("b.avi")), Locked(Plain(QStringLiteral("b.avi")), kKey));
     EXPECT_FALSE(QFile::exists(never));
@@ -488,13 +500,18 @@ TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldOncePerBatchAtMostEightBytes)
     ChooseOnce({MakePlain(QStringLiteral("a.avi")), MakePlain(QStringLiteral("b.avi")),
                 MakePlain(QStringLiteral("c.avi"))});
     m_dialog->m_editKey->setText(QStringLiteral("abcdefghXYZ"));
-    std::vector<std::string> keys;
-    m_dialog->RunBatch([&](const std::string&, const std::string& key) {
-        keys.push_back(key);
-        if (keys.size() == 1)
-            m_dialog->m_editKey->setText(QStringLiteral("xyz"));
-    });
-    EXPECT_EQ(keys, (std::vector<std::string>{"abcdefgh", "abcdefgh", "abcdefgh"}));
+    BatchLog log;
+    log.jobs = 1;
+    log.beforeReport = [&](std::size_t, const BatchResult&) {
+        m_dialog->m_editKey->setText(QStringLiteral("xyz"));
+    };
+    m_dialog->m_fileBatch = WatchedBatch(log);
+    m_dialog->OnEncrypt();
+    EXPECT_EQ(log.key, "abcdefgh");
+    for (const char* name : {"a.avi", "b.avi", "c.avi"})
+        EXPECT_EQ(Contents(QString::fromLatin1(name)),
+                  Locked(Plain(QString::fromLatin1(name)), QStringLiteral("abcdefgh")))
+            << name;
     EXPECT_EQ(m_dialog->ReadKey(), "xyz");
 }
 
@@ -550,13 +567,15 @@ TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
 
     ChooseOnce({first, second, third});
     MessageBoxHook boxes;
-    RunCommand([&] {
-        m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
-            if (c.second == Second::plainFile && path == Std(second))
+    // Memory runs out only where a stand-in makes it.
+    if (c.second == Second::plainFile)
+        m_dialog->m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view key) {
+            if (path == Std(second))
                 throw std::bad_alloc();
             EncryptFile(path, key);
+            return BatchOutcome::done;
         });
-    });
+    RunCommand([&] { m_dialog->OnEncrypt(); });
 
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, QString::fromLatin1(c.text).arg(second));
@@ -574,6 +593,39 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ExistenceCheckFails", Second::loopOfLinks, "%1 contains an invalid path.", MB_ICONSTOP}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// A file after the failed one that the batch could not put back: the one box
+// of the failure names it below the failure's own text, with the failure's
+// icon.
+TEST_F(BatchCommandsTest, AFileNotPutBackIsNamedInTheFailuresBox)
+{
+    const QString first = MakePlain(QStringLiteral("1.avi"));
+    const QString second = MakePlain(QStringLiteral("2.avi"));
+    const QString third = MakePlain(QStringLiteral("3.avi"));
+    ChooseOnce({first, second, third});
+    m_dialog->m_fileBatch = [&](std::span<const std::string_view>, const BatchOptions&,
+                                BatchObserver& observer) {
+        observer.ChunkStarting(0, 3);
+        observer.Report(0, {BatchOutcome::done, nullptr});
+        observer.Report(1,
+                        {BatchOutcome::failed,
+                         std::make_exception_ptr(CFileException(CFileException::hardIO, EIO, Std(second)))});
+        observer.Report(2,
+                        {BatchOutcome::notPutBack,
+                         std::make_exception_ptr(CFileException(CFileException::hardIO, EIO, Std(third)))});
+        return BatchEnd{3, false, true};
+    };
+    MessageBoxHook boxes;
+    Click(IDC_ENCRYPT);
+
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              QStringLiteral("A hardware I/O error was reported while accessing %1.\n\n").arg(second)
+                  + QString::fromStdString(NotPutBackText(Std(third), BatchOperation::encrypt)));
+    EXPECT_EQ(boxes.Shown()[0].style, MB_ICONSTOP);
+    EXPECT_EQ(boxes.Shown()[0].owner, m_dialog.get());
+    EXPECT_TRUE(m_dialog->isVisible());
+}
+
 // ---------------------------------------------------------------------------
 // Long batches and large selections
 
@@ -589,16 +641,16 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     ModalDriver::Seen progress;
     QString label;
     bool progressCameInsideAFile = false;
-    m_dialog->RunBatch([&](const std::string&, const std::string&) {
+    m_dialog->m_fileBatch = OneAfterAnother([&](const std::string&, std::string_view) {
         BatchProgressWindow* window = ProgressWindow();
         QThread::msleep(50);
         ++calls;
         if (!window) {
             progressCameInsideAFile = progressCameInsideAFile || ProgressWindow() != nullptr;
-            return;
+            return BatchOutcome::done;
         }
         if (callsAtCancel >= 0)
-            return;
+            return BatchOutcome::done;
         // The user acts while this file is being processed.
         progress = ModalDriver::Inspect(window);
         if (auto* text = window->findChild<QLabel*>())
@@ -608,7 +660,9 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
         callsAtCancel = calls;
         ModalDriver::ClickButton(window, QStringLiteral("Cancel"));
         EXPECT_TRUE(window->isVisible()) << "the window stays until the file is done";
+        return BatchOutcome::done;
     });
+    m_dialog->OnEncrypt();
 
     EXPECT_EQ(m_choosers, 1) << "a second command started during the batch";
     EXPECT_EQ(progress.title, QCoreApplication::applicationName());
@@ -625,6 +679,45 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     // (whose chooser the user cancels).
     ClickThroughWindowSystem(IDC_ENCRYPT);
     EXPECT_EQ(m_choosers, 2);
+}
+
+// On the real batch, a few files held at a time: the window counts the files
+// reported, and Cancel, clicked while a chunk is being worked on, lets that
+// chunk finish and starts no other.
+TEST_F(BatchCommandsTest, CancelLetsOnlyTheChunkInHandFinish)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << MakePlain(QStringLiteral("f%1.avi").arg(i, 2, 10, QLatin1Char('0')));
+    ChooseOnce(paths);
+    m_dialog->m_progressTiming = {ProgressPacing::Clock::duration::zero(),
+                                  ProgressPacing::Clock::duration::zero()};
+    BatchLog log;
+    log.jobs = 8;
+    QStringList labels;
+    log.beforeChunk = [&](std::size_t, std::size_t) {
+        BatchProgressWindow* window = ProgressWindow();
+        ASSERT_NE(window, nullptr);
+        labels << window->findChild<QLabel*>()->text();
+        if (labels.size() == 2) {
+            EXPECT_TRUE(ModalDriver::ClickButton(window, QStringLiteral("Cancel")));
+        }
+    };
+    m_dialog->m_fileBatch = WatchedBatch(log);
+    m_dialog->OnEncrypt();
+
+    ASSERT_EQ(log.chunks.size(), 2u);
+    const std::size_t end = log.chunks[1].second;
+    EXPECT_LT(end, static_cast<std::size_t>(paths.size()));
+    EXPECT_EQ(labels,
+              (QStringList{QStringLiteral("0 of 40 files done"),
+                           QStringLiteral("%1 of 40 files done").arg(log.chunks[1].first)}));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString name = QFileInfo(paths[i]).fileName();
+        EXPECT_EQ(Contents(name), static_cast<std::size_t>(i) < end ? Locked(Plain(name), kKey) : Plain(name))
+            << i;
+    }
+    EXPECT_EQ(ProgressWindow(), nullptr);
 }
 
 TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFirst)
@@ -650,20 +743,19 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
                          qobject_cast<BatchProgressWindow*>(box.owner) != nullptr,
                          ProgressWindow() != nullptr});
     });
-    RunCommand([&] {
-        m_dialog->RunBatch([&](const std::string& path, const std::string& key) {
-            QThread::msleep(50);
-            if (path == Std(paths[25]))
-                throw CFileException(CFileException::hardIO, EIO, path);
-            if (DecryptFile(path, key) == DecryptResult::invalidKey)
-                AfxMessageBox(QStringLiteral("Invalid key"), MB_OK);
-        });
+    m_dialog->m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view key) {
+        QThread::msleep(50);
+        if (path == Std(paths[25]))
+            throw CFileException(CFileException::hardIO, EIO, path);
+        return DecryptFile(path, key) == DecryptResult::invalidKey ? BatchOutcome::invalidKey
+                                                                   : BatchOutcome::done;
     });
+    RunCommand([&] { m_dialog->OnDecrypt(); });
 
     ASSERT_EQ(boxes.size(), 26u);
     int aboveProgress = 0;
     for (size_t i = 0; i < 25; ++i) {
-        EXPECT_EQ(boxes[i].text, QStringLiteral("Invalid key"));
+        EXPECT_EQ(boxes[i].text, QStringLiteral("Invalid key\n") + paths[static_cast<qsizetype>(i)]);
         aboveProgress += boxes[i].aboveProgress ? 1 : 0;
         EXPECT_EQ(boxes[i].aboveProgress, boxes[i].progressAlive) << "box " << i;
         EXPECT_NE(boxes[i].aboveProgress, boxes[i].aboveMainDialog) << "box " << i;
@@ -686,18 +778,20 @@ TEST_F(BatchCommandsTest, LongBatchUpdatesTheProgressAtMostTwentyTimesASecond)
 
     QElapsedTimer shown;
     QStringList texts;
-    m_dialog->RunBatch([&](const std::string&, const std::string&) {
+    m_dialog->m_fileBatch = OneAfterAnother([&](const std::string&, std::string_view) {
         BatchProgressWindow* window = ProgressWindow();
         if (!window) {
             QThread::msleep(20); // until the window comes up
-            return;
+            return BatchOutcome::done;
         }
         if (!shown.isValid())
             shown.start();
         const QString text = window->findChild<QLabel*>()->text();
         if (texts.isEmpty() || texts.back() != text)
             texts << text;
+        return BatchOutcome::done;
     });
+    m_dialog->OnEncrypt();
 
     ASSERT_TRUE(shown.isValid()) << "the progress window never came up";
     const qint64 elapsed = shown.elapsed();
@@ -718,7 +812,11 @@ TEST_F(BatchCommandsTest, ThousandsOfChosenFilesAreAllProcessed)
     ChooseOnce(chosen);
 
     std::vector<std::string> calls;
-    m_dialog->RunBatch([&](const std::string& path, const std::string&) { calls.push_back(path); });
+    m_dialog->m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view) {
+        calls.push_back(path);
+        return BatchOutcome::done;
+    });
+    m_dialog->OnEncrypt();
 
     ASSERT_EQ(calls.size(), static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i)

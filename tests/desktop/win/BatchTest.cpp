@@ -1,6 +1,8 @@
 // Encrypt and Decrypt through the buttons on real files: the chooser behind
 // its seam (CFileLockDialog::m_chooseFiles), the boxes real, answered by a
 // WindowDriver.
+#include "BatchSpy.h"
+#include "FileHolders.h"
 #include "WinFixture.h"
 #include "WinTestFiles.h"
 
@@ -99,8 +101,20 @@ TEST_F(BatchTest, AWrongKeyShowsInvalidKeyForThatFileAndTheBatchGoesOn)
     ChooseOnce(paths);
 
     // One box for each file left locked, each naming it in full on a line of
-    // its own.
-    const std::vector<WindowSeen> boxes = ClickAndAnswer(IDC_DECRYPT);
+    // its own. While a box waits for the user the batch holds no file:
+    // another program can open each of them sharing nothing.
+    std::vector<WindowSeen> boxes;
+    std::vector<std::string> heldAtBox;
+    {
+        WindowDriver driver([&](HWND box) {
+            for (const std::string& path : paths)
+                if (std::string why = WhyOthersCannotTakeAlone(path); !why.empty())
+                    heldAtBox.push_back(why);
+            WindowDriver::RecordAndOk(boxes)(box);
+        });
+        Click(IDC_DECRYPT);
+    }
+    EXPECT_EQ(heldAtBox, std::vector<std::string>());
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, L"Invalid key\n" + Widen(paths[0]).value());
     EXPECT_EQ(boxes[1].text, L"Invalid key\n" + Widen(paths[2]).value());
@@ -177,9 +191,10 @@ TEST_F(BatchTest, APathThatCannotBeLookedAtEndsTheBatchNamingIt)
     EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd));
 }
 
-// The session's end reaches the dialog between two files (here while the
-// Invalid key box of the first is up): the batch ends after that file, the
-// rest untouched, and the dialog closes.
+// The session's end reaches the dialog between two chunks of files (here
+// while the Invalid key box of the first is up, the batch taking one file at
+// a time): the batch ends after the chunk in hand, the rest untouched, and
+// the dialog closes.
 TEST_F(BatchTest, TheSessionsEndEndsTheBatchAfterTheFileAndClosesTheDialog)
 {
     const std::vector<std::string> paths = {MakePlain("1.avi"), MakePlain("2.avi"), MakePlain("3.avi")};
@@ -187,6 +202,9 @@ TEST_F(BatchTest, TheSessionsEndEndsTheBatchAfterTheFileAndClosesTheDialog)
     EncryptFile(paths[1], "Abcdefgh");
     EncryptFile(paths[2], "Abcdefgh");
     ChooseOnce(paths);
+    BatchLog log;
+    log.jobs = 1;
+    m_dialog->m_fileBatch = WatchedBatch(log);
 
     const HWND dialog = m_dialog->m_hWnd;
     {
@@ -200,6 +218,7 @@ TEST_F(BatchTest, TheSessionsEndEndsTheBatchAfterTheFileAndClosesTheDialog)
         EXPECT_EQ(driver.Count(), 1);
     }
     EXPECT_TRUE(PumpUntil([&] { return m_dialog->m_hWnd == nullptr; }));
+    EXPECT_EQ(log.chunks, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}}));
     EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Qwertyui"));
     EXPECT_EQ(ReadFile(paths[1]), Locked(Plain("2.avi"), "Abcdefgh"));
     EXPECT_EQ(ReadFile(paths[2]), Locked(Plain("3.avi"), "Abcdefgh"));

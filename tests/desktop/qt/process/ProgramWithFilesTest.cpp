@@ -7,8 +7,8 @@
 //
 // Signals sent to the program, idle or in the middle of a batch of many
 // files: an ending one (SIGTERM, SIGINT, SIGHUP) ends it as that signal does,
-// after the file it is on, so every file is plain or locked; SIGTSTP stops it
-// between two files, holding no file, and SIGCONT lets it finish.
+// after the chunk of files in hand, so every file is plain or locked; SIGTSTP
+// stops it between two chunks, holding no file, and SIGCONT lets it finish.
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
