@@ -3,6 +3,8 @@
 // The system's listing of folders (core/posix or core/win, chosen by the build).
 #include "FolderListing.h"
 
+#include "core/FileException.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -130,6 +132,15 @@ bool FolderWalk::Step(std::size_t budget)
             break;
         case ItemKind::special:
             skip(Skip::specialFile);
+            break;
+        case ItemKind::unknown:
+            // Not even looked at (a mount of another user's, say): a failure
+            // in its place, as a file that cannot be opened is.
+            try {
+                CFileException::ThrowOsError(item.error, path);
+            } catch (...) {
+                Fail(path);
+            }
             break;
         case ItemKind::folder: {
             const bool above = std::any_of(m_levels.begin(), m_levels.end(), [&](const auto& open) {

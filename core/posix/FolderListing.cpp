@@ -90,15 +90,20 @@ std::vector<FolderItem> OpenFolder::List(const std::string& path) const
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        FolderItem item;
+        item.name.assign(name);
         struct statx st;
         if (::statx(m_fd, entry->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kWhat, &st) != 0) {
             const int error = errno;
             if (error == ENOENT)
                 continue; // gone since the listing
-            ThrowErrno(error, JoinPath(path, name));
+            if (error == ENOMEM)
+                throw std::bad_alloc();
+            item.kind = ItemKind::unknown;
+            item.error = error;
+            items.push_back(std::move(item));
+            continue;
         }
-        FolderItem item;
-        item.name.assign(name);
         item.id = IdentityOf(st);
         if (S_ISREG(st.stx_mode))
             item.kind = ItemKind::file;

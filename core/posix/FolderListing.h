@@ -15,12 +15,13 @@
 // statx without following a link or triggering an automount. core/win has
 // the same interface.
 
-enum class ItemKind { file, folder, symbolicLink, mountPoint, special };
+enum class ItemKind { file, folder, symbolicLink, mountPoint, special, unknown };
 
 struct FolderItem {
     std::string name;
     ItemKind kind = ItemKind::special;
     NodeIdentity id; // device 0 and node 0 when the system cannot say
+    int error = 0;   // for an unknown one, why it could not be looked at
 };
 
 class OpenFolder
@@ -37,7 +38,7 @@ public:
     // The entries but "." and "..", each looked at, in the system's order. A
     // folder whose device differs from this one's, or that the system marks
     // as the root of a mount, is a mount point. An entry gone meanwhile is
-    // left out. Raises CFileException naming path (this folder's path).
+    // left out; one that cannot be looked at is unknown, with the error. Raises CFileException naming path (this folder's path).
     std::vector<FolderItem> List(const std::string& path) const;
 
     // The folder item (a folder of List's) as it stands now, opened; nothing

@@ -15,12 +15,13 @@
 // without following a reparse point, for its identity alone. core/posix has
 // the same interface.
 
-enum class ItemKind { file, folder, symbolicLink, mountPoint, special };
+enum class ItemKind { file, folder, symbolicLink, mountPoint, special, unknown };
 
 struct FolderItem {
     std::string name;
     ItemKind kind = ItemKind::special;
     NodeIdentity id; // device 0 and node 0 when the system cannot say
+    int error = 0;   // for an unknown one, why it could not be looked at
 };
 
 class OpenFolder

@@ -151,11 +151,17 @@ TEST_F(FolderWalkTest, WantedChoosesByNameAndNamedFilesStayWhateverTheirName)
 
 TEST_F(FolderWalkTest, AFolderThatCannotBeReadIsAFailureInItsPlaceAndTheRestGoesOn)
 {
+    ASSERT_EQ(::chmod(m_tree->root.c_str(), 0755), 0);
     ASSERT_EQ(::chmod((m_tree->root + "/B/D").c_str(), 0), 0);
     std::vector<std::string> expected(m_tree->files.begin() + 1, m_tree->files.end());
+    std::vector<std::string> failed = {m_tree->root + "/B/D"};
+    // Another user's FUSE mount cannot even be looked at by anyone else.
+    if (std::find(m_tree->mountPoints.begin(), m_tree->mountPoints.end(), m_tree->root + "/m-fuse")
+        != m_tree->mountPoints.end())
+        failed.push_back(m_tree->root + "/m-fuse");
     const auto check = [&] {
         const Walked walked = Walk({m_tree->root});
-        return walked.failed == std::vector<std::string>{m_tree->root + "/B/D"} && walked.paths == expected;
+        return walked.failed == failed && walked.paths == expected;
     };
     bool ok = false;
     if (::geteuid() != 0) {
