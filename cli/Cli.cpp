@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Arguments.h"
+#include "cli/Folders.h"
 #include "cli/Interruptions.h"
 #include "cli/KeyInput.h"
 #include "cli/Output.h"
@@ -77,8 +78,18 @@ int RunCli(const std::vector<std::string_view>& args)
     // still to do: writing to it then fails quietly instead.
     IgnoreClosedOutput();
     CatchInterruptions();
-    const int status = ProcessFiles(request.command, std::get<std::string>(key), request.files,
-                                    request.verbose, request.jobs);
+    // Folders named become their files (or are refused), before any file is touched.
+    const FileList list = ListFiles(request);
+    if (list.interrupted)
+        return EndAsRequested();
+    const std::vector<std::string_view> files(list.paths.begin(), list.paths.end());
+    int status = list.status;
+    if (!files.empty()) {
+        const int run = ProcessFiles(request.command, std::get<std::string>(key), files, request.verbose,
+                                     request.jobs);
+        if (run != 0)
+            status = run;
+    }
     // The files are done, but not all that was said of them arrived (a full
     // disk; a pipe whose reader went away): that is a failure too.
     if (request.verbose && !Delivered(stdout))

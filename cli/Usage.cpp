@@ -9,9 +9,9 @@
 std::string_view HelpText()
 {
     return R"(Usage: quorvel-cli encrypt [-k FILE | --key-file FILE] [-v | --verbose]
-                           [-j N | --jobs N] [--] FILE...
+                           [-r | --recursive] [-j N | --jobs N] [--] FILE...
        quorvel-cli decrypt [-k FILE | --key-file FILE] [-v | --verbose]
-                           [-j N | --jobs N] [--] FILE...
+                           [-r | --recursive] [-j N | --jobs N] [--] FILE...
        quorvel-cli --help | --version
 
 Locks and unlocks files, chiefly large videos, in place under an 8-byte key,
@@ -32,7 +32,14 @@ Options (after the command, anywhere before "--"):
   -k, --key-file FILE  read the key from the first line of FILE, without its
                        line ending ("\n" or "\r\n"); "-" reads standard input
   -v, --verbose        print "encrypted FILE" or "decrypted FILE" on standard
-                       output for each file done
+                       output for each file done, and with -r each entry
+                       skipped ("skipped symbolic link FILE", "skipped mount
+                       point FILE", "skipped special file FILE")
+  -r, --recursive      a FOLDER named means every regular file under it, in
+                       order of their names (bytewise), each file once;
+                       symbolic links in it are not followed, filesystems
+                       mounted in it are not entered, FIFOs, sockets and
+                       devices are skipped. Without -r a folder is refused
   -j, --jobs N         work on up to N files at once (1 to 256); each file is
                        still changed whole, and messages keep the files' order.
                        Default on Linux: up to 16 on a disk or network share,

@@ -1,0 +1,96 @@
+#include "cli/Folders.h"
+
+#include "cli/Interruptions.h"
+#include "cli/Output.h"
+#include "cli/ShellQuote.h"
+#include "cli/Usage.h"
+#include "core/FailureText.h"
+#include "core/FolderWalk.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
+{
+    for (std::string_view part : parts)
+        WriteText(stream, part);
+    WriteText(stream, "\n");
+    std::fflush(stream);
+}
+
+std::string Shown(std::string_view path)
+{
+    return ShowsAsItIs(path) ? std::string(path) : ShellEscaped(path);
+}
+
+std::string_view SkipText(FolderWalk::Skip why)
+{
+    switch (why) {
+    case FolderWalk::Skip::symbolicLink:
+        return "skipped symbolic link ";
+    case FolderWalk::Skip::otherFilesystem:
+        return "skipped mount point ";
+    case FolderWalk::Skip::loop:
+        return "skipped loop ";
+    case FolderWalk::Skip::specialFile:
+        break;
+    }
+    return "skipped special file ";
+}
+
+// Entries looked at between two looks for a signal.
+constexpr std::size_t kStep = 4096;
+
+} // namespace
+
+std::string_view FolderRefusal(Command command)
+{
+    return command == Command::encrypt ? "is a folder; --recursive locks the files in it"
+                                       : "is a folder; --recursive unlocks the files in it";
+}
+
+FileList ListFiles(const RunRequest& request)
+{
+    FileList list;
+    if (!request.recursive) {
+        list.paths.reserve(request.files.size());
+        for (const std::string_view name : request.files) {
+            std::string path(name);
+            if (FolderWalk::IsFolder(path)) {
+                PrintLine(stderr, {kProgramName, ": ", Shown(path), ": ", FolderRefusal(request.command)});
+                list.status = 1;
+                continue;
+            }
+            list.paths.push_back(std::move(path));
+        }
+        return list;
+    }
+
+    FolderWalk::Events events;
+    if (request.verbose)
+        events.skipped = [](std::string_view path, FolderWalk::Skip why) {
+            PrintLine(stdout, {SkipText(why), Shown(path)});
+        };
+    FolderWalk walk(std::move(events));
+    for (const std::string_view name : request.files)
+        walk.Hand(std::string(name));
+    while (!walk.Step(kStep)) {
+        if (EndRequested()) {
+            list.interrupted = true;
+            return list;
+        }
+    }
+    list.paths.reserve(walk.Entries().size());
+    for (const FolderWalk::Entry& entry : walk.Entries()) {
+        if (entry.failure) {
+            PrintLine(stderr, {kProgramName, ": ", Shown(entry.path), ": ",
+                               DescribeFailureAfterName(entry.failure).text});
+            list.status = 1;
+            continue;
+        }
+        list.paths.push_back(entry.path);
+    }
+    return list;
+}
