@@ -85,8 +85,8 @@ int RunCli(const std::vector<std::string_view>& args)
     const std::vector<std::string_view> files(list.paths.begin(), list.paths.end());
     int status = list.status;
     if (!files.empty()) {
-        const int run = ProcessFiles(request.command, std::get<std::string>(key), files, request.verbose,
-                                     request.jobs);
+        const int run =
+            ProcessFiles(request.command, std::get<std::string>(key), files, request.verbose, request.jobs);
         if (run != 0)
             status = run;
     }

@@ -85,8 +85,9 @@ FileList ListFiles(const RunRequest& request)
     list.paths.reserve(walk.Entries().size());
     for (const FolderWalk::Entry& entry : walk.Entries()) {
         if (entry.failure) {
-            PrintLine(stderr, {kProgramName, ": ", Shown(entry.path), ": ",
-                               DescribeFailureAfterName(entry.failure).text});
+            PrintLine(stderr,
+                      {kProgramName, ": ", Shown(entry.path), ": ",
+                       DescribeFailureAfterName(entry.failure).text});
             list.status = 1;
             continue;
         }

@@ -167,7 +167,7 @@ bool FolderWalk::Step(std::size_t budget)
             std::sort(child->items.begin(), child->items.end(),
                       [](const FolderItem& a, const FolderItem& b) { return a.name < b.name; });
             child->path = std::move(path);
-            work += child->items.size() / 16; // the listing's share
+            work += child->items.size() / 16;     // the listing's share
             m_levels.push_back(std::move(child)); // level is not used after this
             break;
         }

@@ -110,7 +110,8 @@ std::vector<FolderItem> OpenFolder::List(const std::string& path) const
         else if (S_ISLNK(st.stx_mode))
             item.kind = ItemKind::symbolicLink;
         else if (S_ISDIR(st.stx_mode))
-            item.kind = item.id.device != m_id.device || IsMountRoot(st) ? ItemKind::mountPoint : ItemKind::folder;
+            item.kind =
+                item.id.device != m_id.device || IsMountRoot(st) ? ItemKind::mountPoint : ItemKind::folder;
         else
             item.kind = ItemKind::special;
         items.push_back(std::move(item));
@@ -120,7 +121,8 @@ std::vector<FolderItem> OpenFolder::List(const std::string& path) const
 
 std::unique_ptr<OpenFolder> OpenFolder::OpenChild(const FolderItem& item, const std::string& path) const
 {
-    const int fd = ::openat(m_fd, item.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::openat(m_fd, item.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR || error == ELOOP)

@@ -38,7 +38,8 @@ public:
     // The entries but "." and "..", each looked at, in the system's order. A
     // folder whose device differs from this one's, or that the system marks
     // as the root of a mount, is a mount point. An entry gone meanwhile is
-    // left out; one that cannot be looked at is unknown, with the error. Raises CFileException naming path (this folder's path).
+    // left out; one that cannot be looked at is unknown, with the error. Raises CFileException naming path
+    // (this folder's path).
     std::vector<FolderItem> List(const std::string& path) const;
 
     // The folder item (a folder of List's) as it stands now, opened; nothing

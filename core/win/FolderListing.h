@@ -51,7 +51,7 @@ public:
 private:
     OpenFolder(void* handle, std::wstring path, NodeIdentity id);
 
-    void* m_handle; // kept open: the folder cannot be removed or renamed meanwhile
+    void* m_handle;      // kept open: the folder cannot be removed or renamed meanwhile
     std::wstring m_path; // the long-path form
     NodeIdentity m_id;
 };

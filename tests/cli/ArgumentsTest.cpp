@@ -140,11 +140,11 @@ TEST(ParseArguments, RecursiveIsAsked)
         bool recursive;
         std::vector<std::string_view> files;
     };
-    for (const RecursiveCase& c : {RecursiveCase{{"encrypt", "a"}, false, {"a"}},
-                                   RecursiveCase{{"encrypt", "-r", "a"}, true, {"a"}},
-                                   RecursiveCase{{"decrypt", "a", "--recursive"}, true, {"a"}},
-                                   RecursiveCase{{"encrypt", "-rvk", "key", "a"}, true, {"a"}},
-                                   RecursiveCase{{"encrypt", "--", "-r"}, false, {"-r"}}}) {
+    for (const RecursiveCase& c :
+         {RecursiveCase{{"encrypt", "a"}, false, {"a"}}, RecursiveCase{{"encrypt", "-r", "a"}, true, {"a"}},
+          RecursiveCase{{"decrypt", "a", "--recursive"}, true, {"a"}},
+          RecursiveCase{{"encrypt", "-rvk", "key", "a"}, true, {"a"}},
+          RecursiveCase{{"encrypt", "--", "-r"}, false, {"-r"}}}) {
         const ParsedArguments parsed = ParseArguments(c.args);
         const RunRequest* request = std::get_if<RunRequest>(&parsed);
         ASSERT_NE(request, nullptr) << c.args[1];

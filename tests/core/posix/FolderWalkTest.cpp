@@ -117,7 +117,8 @@ TEST_F(FolderWalkTest, EachFileOnceWhateverIsHandedTwice)
     const Case cases[] = {
         {"a folder handed twice", {root, root}, m_tree->files},
         {"a folder and its own subfolder", {root, root + "/B"}, m_tree->files},
-        {"a subfolder, then its folder", {root + "/B/D", root},
+        {"a subfolder, then its folder",
+         {root + "/B/D", root},
          [&] {
              std::vector<std::string> order = {root + "/B/D/deep/e.avi"};
              for (const std::string& path : m_tree->files)
@@ -128,7 +129,8 @@ TEST_F(FolderWalkTest, EachFileOnceWhateverIsHandedTwice)
         {"a file, then its folder", {a, root}, withNamedFirst},
         {"a folder, then a file in it", {root, a}, withNamedLast},
         {"a file named twice stays twice", {a, a}, {a, a}},
-        {"the folder through a link to it", {root + "/link-to-folder", root + "/B"},
+        {"the folder through a link to it",
+         {root + "/link-to-folder", root + "/B"},
          {root + "/link-to-folder/D/deep/e.avi", root + "/link-to-folder/c.mkv",
           root + "/link-to-folder/hard.mp4"}},
     };
@@ -141,7 +143,9 @@ TEST_F(FolderWalkTest, EachFileOnceWhateverIsHandedTwice)
 TEST_F(FolderWalkTest, WantedChoosesByNameAndNamedFilesStayWhateverTheirName)
 {
     FolderWalk::Events events;
-    events.wanted = [](std::string_view name) { return name.size() > 4 && name.substr(name.size() - 4) != ".txt"; };
+    events.wanted = [](std::string_view name) {
+        return name.size() > 4 && name.substr(name.size() - 4) != ".txt";
+    };
     const Walked walked = Walk({m_tree->root, m_tree->root + "/notes.txt"}, events);
     std::vector<std::string> expected = m_tree->videos;
     expected.push_back(m_tree->root + "/notes.txt");

@@ -86,9 +86,7 @@ std::unique_ptr<OddTree> MakeOddTree(const std::string& root, bool mounts)
     auto tree = std::make_unique<OddTree>();
     tree->root = root;
     const auto at = [&](const std::string& name) { return root + "/" + name; };
-    const auto file = [&](const std::string& name) {
-        WriteFile(at(name), OddTreeBytes(at(name)));
-    };
+    const auto file = [&](const std::string& name) { WriteFile(at(name), OddTreeBytes(at(name))); };
 
     // Bytewise order: upper case before lower case, 0xFF after everything.
     MakeFolder(at("B"));
@@ -128,9 +126,9 @@ std::unique_ptr<OddTree> MakeOddTree(const std::string& root, bool mounts)
     }
     tree->specials = {at("fifo.mp4"), at("socket.mp4")};
 
-    tree->files = {at("B/D/deep/e.avi"), at("B/c.mkv"), at("B/hard.mp4"), at("CLIP.MP4"),
-                   at("name\nwith newline.mov"), at("notes.txt"), at("z/last.mpg"),
-                   at("\xff\xfe not utf-8.webm")};
+    tree->files =
+        {at("B/D/deep/e.avi"),         at("B/c.mkv"),   at("B/hard.mp4"), at("CLIP.MP4"),
+         at("name\nwith newline.mov"), at("notes.txt"), at("z/last.mpg"), at("\xff\xfe not utf-8.webm")};
     for (const std::string& path : tree->files)
         tree->bytes.push_back(OddTreeBytes(path == at("B/hard.mp4") ? at("a.mp4") : path));
     for (const std::string& path : tree->files)
