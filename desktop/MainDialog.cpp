@@ -5,6 +5,7 @@
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
 #include "desktop/DesktopMessages.h"
+#include "desktop/FolderBatch.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/SetForScope.h"
 #include "res/resource.h"
@@ -165,6 +166,8 @@ MainDialogModel::MainDialogModel(DesktopPort port)
 {
 }
 
+MainDialogModel::~MainDialogModel() = default;
+
 bool MainDialogModel::EncryptEnabled() const
 {
     const std::optional<std::string> bytes = m_port.readKeyField();
@@ -179,17 +182,23 @@ std::string MainDialogModel::ReadKey() const
 
 void MainDialogModel::OnEncrypt()
 {
+    if (m_handedFolders)
+        return RunFolderBatch(true);
     RunBatch(EncryptOperation());
 }
 
 void MainDialogModel::OnDecrypt()
 {
+    if (m_handedFolders)
+        return RunFolderBatch(false);
     RunBatch(
         DecryptOperation([this](const std::string& path) { ShowBoxDuringBatch(InvalidKeyBoxText(path)); }));
 }
 
 void MainDialogModel::HandFiles(std::vector<std::string> paths)
 {
+    if (HandFolders(paths))
+        return;
     m_handedFiles = std::move(paths);
     ShowHandedFiles();
 }
@@ -198,6 +207,10 @@ void MainDialogModel::ShowHandedFiles()
 {
     if (!m_port.showHandedFiles)
         return;
+    if (m_handedFolders) {
+        m_port.showHandedFiles(m_handedFolders->Line(m_port.folderSeparators), m_handedFolders->FullList());
+        return;
+    }
     m_port.showHandedFiles(HandedFilesLine(m_handedFiles, m_port.folderSeparators),
                            HandedFilesList(m_handedFiles));
 }

@@ -9,6 +9,7 @@
 #include "desktop/ProgressPacing.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +52,13 @@ std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_v
 // The line's tooltip: every path in full, one a line.
 std::string HandedFilesList(const std::vector<std::string>& paths);
 
+class HandedFolders;
+
 class MainDialogModel
 {
 public:
     explicit MainDialogModel(DesktopPort port);
+    ~MainDialogModel();
 
     // The key rule: Encrypt is enabled exactly while the key field holds 8
     // bytes of the key's encoding. A character that encoding lacks would lock
@@ -76,9 +80,14 @@ public:
     // on; none leaves the chooser to the buttons.
     void HandFiles(std::vector<std::string> paths);
     const std::vector<std::string>& HandedFiles() const { return m_handedFiles; }
+    // Whether folders were handed in place of files (desktop/FolderBatch.h).
+    bool FoldersHanded() const { return m_handedFolders != nullptr; }
     // Shows the line for the handed files, or hides it when there are none:
     // for a front whose line is made after the files were handed.
     void ShowHandedFiles();
+    // Folders handed (desktop/FolderBatch.h) are counted in steps: the front
+    // calls this when the port's scheduleCountStep asks for it.
+    void OnCountStep();
 
     // Takes the handed files, else lets the user choose files (Cancel ends
     // the command), and runs operation
@@ -107,6 +116,12 @@ private:
     // batch's, and does not hurry the progress window.
     void ShowBoxDuringBatch(std::string_view text);
 
-    ProgressPacing* m_batchPacing = nullptr; // the running batch's, if any
-    std::vector<std::string> m_handedFiles;  // the next batch's, if handed
+    // Folders handed: desktop/FolderBatch.cpp. HandFolders takes the paths
+    // when one of them is a folder; RunFolderBatch is the batch over them.
+    bool HandFolders(const std::vector<std::string>& paths);
+    void RunFolderBatch(bool encrypt);
+
+    ProgressPacing* m_batchPacing = nullptr;        // the running batch's, if any
+    std::vector<std::string> m_handedFiles;         // the next batch's, if handed
+    std::unique_ptr<HandedFolders> m_handedFolders; // or the folders handed
 };
