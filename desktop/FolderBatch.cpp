@@ -57,8 +57,9 @@ std::string NotLockedWithKeyBoxText(std::size_t count, std::string_view first)
 {
     std::string text(Messages::kInvalidKey);
     text += '\n';
-    text += count == 1 ? "1 video in the folder is not locked with this key:"
-                       : GroupedCount(count) + " videos in the folder are not locked with this key; the first:";
+    text += count == 1
+        ? "1 video in the folder is not locked with this key:"
+        : GroupedCount(count) + " videos in the folder are not locked with this key; the first:";
     text += '\n';
     text += first;
     return text;
@@ -66,9 +67,10 @@ std::string NotLockedWithKeyBoxText(std::size_t count, std::string_view first)
 
 std::string AlreadyLockedBoxText(std::size_t count, std::string_view first)
 {
-    std::string text = count == 1 ? std::string("1 video in the folder was already locked with this key and was "
-                                                "left as it was:")
-                                  : GroupedCount(count)
+    std::string text = count == 1
+        ? std::string("1 video in the folder was already locked with this key and was "
+                      "left as it was:")
+        : GroupedCount(count)
             + " videos in the folder were already locked with this key and were left as they were; the "
               "first:";
     text += '\n';
@@ -125,8 +127,7 @@ std::string HandedFolders::Line(std::string_view separators) const
             if (!entry.failure)
                 ++count;
     }
-    const std::string tail =
-        (m_counted ? " (" : " (counting: ") + CountOf(count, "video", "videos") + ")";
+    const std::string tail = (m_counted ? " (" : " (counting: ") + CountOf(count, "video", "videos") + ")";
     constexpr std::string_view kMore = ", ...";
     line += NameOf(m_handed.front(), separators);
     for (std::size_t i = 1; i < m_handed.size(); ++i) {

@@ -50,8 +50,11 @@ protected:
 
 TEST(GroupedCount, GroupsThousands)
 {
-    const std::pair<std::size_t, const char*> cases[] = {
-        {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234, "1,234"}, {1234567, "1,234,567"}};
+    const std::pair<std::size_t, const char*> cases[] = {{0, "0"},
+                                                         {999, "999"},
+                                                         {1000, "1,000"},
+                                                         {1234, "1,234"},
+                                                         {1234567, "1,234,567"}};
     for (const auto& [count, text] : cases)
         EXPECT_EQ(GroupedCount(count), text);
 }
@@ -220,7 +223,8 @@ TEST_F(FolderBatchTest, CountedInStepsFromTheEventLoopAndNoBatchBeforeTheCountIs
         ASSERT_EQ(scheduled, guard) << "one step asked for at a time";
         if (guard == 1) {
             model.OnEncrypt();
-            EXPECT_EQ(m_front.boxes, (std::vector<std::string>{std::string(DesktopMessages::kStillCounting)}));
+            EXPECT_EQ(m_front.boxes,
+                      (std::vector<std::string>{std::string(DesktopMessages::kStillCounting)}));
             EXPECT_EQ(ReadFile(m_videos + "/0.mp4"), "");
         }
         model.OnCountStep();
