@@ -16,9 +16,6 @@ using Clock = std::chrono::steady_clock;
 // Entries of a folder looked at between two looks at the clock.
 constexpr std::size_t kEntriesPerLook = 128;
 
-// How long one step of the count may hold up the event loop.
-constexpr std::chrono::milliseconds kStepTime(15);
-
 std::size_t Characters(std::string_view text)
 {
     std::size_t count = 0;
@@ -174,12 +171,12 @@ bool MainDialogModel::HandFolders(const std::vector<std::string>& paths)
     m_handedFiles.clear();
     m_handedFolders = std::make_unique<HandedFolders>(paths);
     if (m_port.scheduleCountStep) {
-        m_handedFolders->Step(kStepTime);
+        m_handedFolders->Step(m_countStepTime);
         ShowHandedFiles();
         if (!m_handedFolders->Counted())
             m_port.scheduleCountStep();
     } else {
-        while (!m_handedFolders->Step(kStepTime)) {
+        while (!m_handedFolders->Step(m_countStepTime)) {
         }
         ShowHandedFiles();
     }
@@ -190,7 +187,7 @@ void MainDialogModel::OnCountStep()
 {
     if (!m_handedFolders || m_handedFolders->Counted())
         return;
-    m_handedFolders->Step(kStepTime);
+    m_handedFolders->Step(m_countStepTime);
     ShowHandedFiles();
     if (!m_handedFolders->Counted() && m_port.scheduleCountStep)
         m_port.scheduleCountStep();

@@ -8,6 +8,7 @@
 #include "desktop/DesktopPort.h"
 #include "desktop/ProgressPacing.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,6 +111,9 @@ public:
     // When the progress window comes up and is brought up to date; a test
     // may make it come at once.
     ProgressTiming m_progressTiming;
+    // How long one step of a folder's count may hold up the event loop
+    // (desktop/FolderBatch.h); a test may make the steps as small as they go.
+    std::chrono::milliseconds m_countStepTime{15};
 
 private:
     // A box during a batch: the time it waits for the user is no work of the

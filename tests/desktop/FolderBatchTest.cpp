@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -36,7 +37,10 @@ protected:
     // A file in the folder Videos (made when needed), by its relative name.
     std::string Make(const std::string& name)
     {
-        const std::string path = m_videos + "/" + name;
+        // In the system's separators, as the walk gives the paths.
+        const char separator = (m_dir / "x")[m_dir.Path().size()];
+        std::string path = m_videos + separator + name;
+        std::replace(path.begin() + static_cast<std::ptrdiff_t>(m_videos.size()), path.end(), '/', separator);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         WriteFile(path, Plain(name));
         return path;
@@ -207,34 +211,33 @@ TEST_F(FolderBatchTest, TheFirstFailureEndsTheBatchNamingTheFileAfterTheClosingB
 
 TEST_F(FolderBatchTest, CountedInStepsFromTheEventLoopAndNoBatchBeforeTheCountIsThere)
 {
-    std::filesystem::create_directory(m_videos);
-    for (int i = 0; i < 3000; ++i)
-        WriteFile(m_videos + "/" + std::to_string(i) + ".mp4", "");
+    for (int i = 0; i < 600; ++i)
+        Make(std::to_string(i) + ".mp4");
     int scheduled = 0;
     DesktopPort port = m_front.Port();
     port.scheduleCountStep = [&] { ++scheduled; };
     MainDialogModel model(port);
+    model.m_countStepTime = std::chrono::milliseconds::zero(); // a few entries a step
     model.HandFiles({m_videos});
-    // A step holds the event loop up for a few milliseconds; a slow machine
-    // may need more than one for 3,000 files, a fast one may not.
     std::vector<std::string> lines = {m_front.handedLine};
-    int guard = 0;
-    while (m_front.handedLine.find("counting") != std::string::npos && guard++ < 10000) {
-        ASSERT_EQ(scheduled, guard) << "one step asked for at a time";
-        if (guard == 1) {
+    int steps = 0;
+    while (m_front.handedLine.find("counting") != std::string::npos && steps < 10000) {
+        ASSERT_EQ(scheduled, ++steps) << "one step asked for at a time";
+        if (steps == 1) {
             model.OnEncrypt();
             EXPECT_EQ(m_front.boxes,
                       (std::vector<std::string>{std::string(DesktopMessages::kStillCounting)}));
-            EXPECT_EQ(ReadFile(m_videos + "/0.mp4"), "");
+            EXPECT_EQ(ReadFile(m_videos + "/0.mp4"), Plain("0.mp4")) << "nothing done before the count";
         }
         model.OnCountStep();
         lines.push_back(m_front.handedLine);
     }
-    EXPECT_EQ(m_front.handedLine, "1 folder: Videos (3,000 videos)");
+    EXPECT_GE(steps, 3);
+    EXPECT_EQ(m_front.handedLine, "1 folder: Videos (600 videos)");
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind("1 folder: Videos (counting: ", 0), 0u) << lines[i];
-    model.OnEncrypt();
-    EXPECT_EQ(ReadFile(m_videos + "/2999.mp4"), kKey);
+    model.OnCountStep();
+    EXPECT_EQ(scheduled, steps) << "no step asked for once counted";
 }
 
 TEST_F(FolderBatchTest, AFolderWithoutVideosOpensNoChooser)
