@@ -44,10 +44,16 @@ std::string CountOf(std::size_t count, std::string_view one, std::string_view ma
 
 std::string GroupedCount(std::size_t count)
 {
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    // Built by appending: GCC 12 at -O3 takes an insert for an overlapping
+    // copy (-Wrestrict) and fails a build with warnings as errors.
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::string NotLockedWithKeyBoxText(std::size_t count, std::string_view first)

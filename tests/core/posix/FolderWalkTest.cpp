@@ -200,7 +200,9 @@ TEST(FolderWalk, TenThousandFilesInStepsThatShowProgress)
 {
     TempDir dir;
     for (int folder = 0; folder < 10; ++folder) {
-        const std::string sub = dir / ("f" + std::to_string(folder));
+        std::string name = "f";
+        name += std::to_string(folder);
+        const std::string sub = dir / name;
         ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
         for (int i = 0; i < 1000; ++i)
             WriteFile(sub + "/" + std::to_string(i) + ".mp4", "");

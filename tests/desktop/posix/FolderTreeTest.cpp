@@ -58,11 +58,12 @@ TEST_F(FolderTreeTest, ExactlyTheVideosChangeEachOnceWhateverIsHanded)
         {root + "/B/c.mkv", root},
         {root + "/B", root + "/link-to-folder", root},
     };
+    std::string count = "(";
+    count += std::to_string(m_tree->videos.size());
+    count += " videos)";
     for (const auto& handed : handings) {
         m_model.HandFiles(handed);
-        EXPECT_NE(m_front.handedLine.find("(" + std::to_string(m_tree->videos.size()) + " videos)"),
-                  std::string::npos)
-            << m_front.handedLine;
+        EXPECT_NE(m_front.handedLine.find(count), std::string::npos) << m_front.handedLine;
         m_model.OnEncrypt();
         ExpectTree(true);
         m_model.HandFiles(handed);
