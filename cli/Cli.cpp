@@ -82,14 +82,35 @@ int RunCli(const std::vector<std::string_view>& args)
     const FileList list = ListFiles(request);
     if (list.interrupted)
         return EndAsRequested();
-    const std::vector<std::string_view> files(list.paths.begin(), list.paths.end());
-    int status = list.status;
-    if (!files.empty()) {
-        const int run =
+    // The files between two problems are run together; each problem is said
+    // in its place, so that everything comes in the order of the files.
+    int status = 0;
+    std::vector<std::string_view> files;
+    files.reserve(list.files.size());
+    const auto run = [&] {
+        if (files.empty())
+            return;
+        const int ran =
             ProcessFiles(request.command, std::get<std::string>(key), files, request.verbose, request.jobs);
-        if (run != 0)
-            status = run;
+        if (ran != 0)
+            status = ran;
+        files.clear();
+    };
+    for (const ListedFile& file : list.files) {
+        if (file.problem.empty()) {
+            files.push_back(file.path);
+            continue;
+        }
+        run();
+        Print(stderr, file.problem);
+        Print(stderr, "\n");
+        std::fflush(stderr);
+        if (status == 0)
+            status = 1;
+        if (EndRequested())
+            return EndAsRequested();
     }
+    run();
     // The files are done, but not all that was said of them arrived (a full
     // disk; a pipe whose reader went away): that is a failure too.
     if (request.verbose && !Delivered(stdout))

@@ -54,16 +54,21 @@ std::string_view FolderRefusal(Command command)
 FileList ListFiles(const RunRequest& request)
 {
     FileList list;
+    const auto problem = [](std::string_view path, std::string_view message) {
+        std::string line(kProgramName);
+        line += ": ";
+        line += Shown(path);
+        line += ": ";
+        line += message;
+        return line;
+    };
     if (!request.recursive) {
-        list.paths.reserve(request.files.size());
+        list.files.reserve(request.files.size());
         for (const std::string_view name : request.files) {
-            std::string path(name);
-            if (FolderWalk::IsFolder(path)) {
-                PrintLine(stderr, {kProgramName, ": ", Shown(path), ": ", FolderRefusal(request.command)});
-                list.status = 1;
-                continue;
-            }
-            list.paths.push_back(std::move(path));
+            ListedFile file{std::string(name), {}};
+            if (FolderWalk::IsFolder(file.path))
+                file.problem = problem(name, FolderRefusal(request.command));
+            list.files.push_back(std::move(file));
         }
         return list;
     }
@@ -82,16 +87,12 @@ FileList ListFiles(const RunRequest& request)
             return list;
         }
     }
-    list.paths.reserve(walk.Entries().size());
+    list.files.reserve(walk.Entries().size());
     for (const FolderWalk::Entry& entry : walk.Entries()) {
-        if (entry.failure) {
-            PrintLine(stderr,
-                      {kProgramName, ": ", Shown(entry.path), ": ",
-                       DescribeFailureAfterName(entry.failure).text});
-            list.status = 1;
-            continue;
-        }
-        list.paths.push_back(entry.path);
+        ListedFile file{entry.path, {}};
+        if (entry.failure)
+            file.problem = problem(entry.path, DescribeFailureAfterName(entry.failure).text);
+        list.files.push_back(std::move(file));
     }
     return list;
 }

@@ -14,15 +14,19 @@
 // With -v, each entry skipped is said on standard output before the files
 // are done: "skipped symbolic link PATH", "skipped mount point PATH",
 // "skipped loop PATH", "skipped special file PATH". A folder inside that
-// cannot be read is reported on standard error as a file that cannot be
-// opened is ("quorvel-cli: PATH: MESSAGE"), and the rest goes on.
+// cannot be read is a problem in its place, worded as for a file that cannot
+// be opened ("quorvel-cli: PATH: MESSAGE"), and the rest goes on.
 //
-// Without it, a folder named is refused: "quorvel-cli: Videos: is a folder;
-// --recursive locks the files in it" ("unlocks" for decrypt); the other
-// files are still done.
+// Without it, a folder named is a problem in its place: "quorvel-cli:
+// Videos: is a folder; --recursive locks the files in it" ("unlocks" for
+// decrypt); the other files are still done.
+struct ListedFile {
+    std::string path;
+    std::string problem; // when not empty, the whole line to report in its place, and no file
+};
+
 struct FileList {
-    std::vector<std::string> paths;
-    int status = 0;           // 1 when something named could not be taken
+    std::vector<ListedFile> files;
     bool interrupted = false; // a signal to end came during the walk: nothing was touched
 };
 

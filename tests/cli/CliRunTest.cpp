@@ -219,7 +219,7 @@ TEST_P(CliRunJobs, EncryptTriesEveryFileInOrderAndReportsEachFailure)
     EXPECT_EQ(outcome.err,
               "quorvel-cli: missing: The file was not found.\n"
               "quorvel-cli: tiny: An attempt was made to access the file past its end.\n"
-              "quorvel-cli: folder: Access to the file was denied.\n"
+              "quorvel-cli: folder: is a folder; --recursive locks the files in it\n"
               "quorvel-cli: sub/../gone: The file was not found.\n");
     EXPECT_EQ(Read("first"), Locked(kContent, kKey));
     EXPECT_EQ(Read("tiny"), "abc");
