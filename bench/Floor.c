@@ -75,7 +75,7 @@ static const char* Hold(const char* path, int* fd, off_t* length)
     return NULL;
 }
 
-const char* FloorEncrypt(const char* path, const char keyBlock[8])
+static const char* Encrypt(const char* path, const char keyBlock[8], int durable)
 {
     int fd = -1;
     off_t length = 0;
@@ -91,12 +91,14 @@ const char* FloorEncrypt(const char* path, const char keyBlock[8])
         return Fail(fd, "fdatasync");
     if (pwrite(fd, keyBlock, kBlock, 0) != kBlock)
         return Fail(fd, "pwrite (key block)");
+    if (durable && fdatasync(fd) != 0)
+        return Fail(fd, "fdatasync (key block)");
     if (close(fd) != 0)
         return "close";
     return NULL;
 }
 
-const char* FloorDecrypt(const char* path, const char keyBlock[8])
+static const char* Decrypt(const char* path, const char keyBlock[8], int durable)
 {
     int fd = -1;
     off_t length = 0;
@@ -119,7 +121,29 @@ const char* FloorDecrypt(const char* path, const char keyBlock[8])
         return Fail(fd, "fdatasync");
     if (ftruncate(fd, length - kBlock) != 0)
         return Fail(fd, "ftruncate");
+    if (durable && fdatasync(fd) != 0)
+        return Fail(fd, "fdatasync (cut)");
     if (close(fd) != 0)
         return "close";
     return NULL;
+}
+
+const char* FloorEncrypt(const char* path, const char keyBlock[8])
+{
+    return Encrypt(path, keyBlock, 0);
+}
+
+const char* FloorDecrypt(const char* path, const char keyBlock[8])
+{
+    return Decrypt(path, keyBlock, 0);
+}
+
+const char* FloorEncryptDurable(const char* path, const char keyBlock[8])
+{
+    return Encrypt(path, keyBlock, 1);
+}
+
+const char* FloorDecryptDurable(const char* path, const char keyBlock[8])
+{
+    return Decrypt(path, keyBlock, 1);
 }

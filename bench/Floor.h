@@ -27,6 +27,11 @@ extern "C" {
 const char* FloorEncrypt(const char* path, const char keyBlock[8]);
 const char* FloorDecrypt(const char* path, const char keyBlock[8]);
 
+/* The same, durable when they return: an fdatasync after the last step too
+ * (after the key block; after the cut), as a file reported done must be. */
+const char* FloorEncryptDurable(const char* path, const char keyBlock[8]);
+const char* FloorDecryptDurable(const char* path, const char keyBlock[8]);
+
 #ifdef __cplusplus
 }
 #endif

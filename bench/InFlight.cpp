@@ -5,8 +5,10 @@
 #include "bench/Load.h"
 #include "bench/RunCli.h"
 #include "bench/Stats.h"
-#include "cli/Jobs.h"
 #include "core/KeyBlock.h"
+
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <atomic>
@@ -69,6 +71,12 @@ struct Variant {
 // for as many samples in less time.
 constexpr unsigned kPassesInFlight = 5;
 
+bool InMemory(const std::string& path)
+{
+    struct statfs fs = {};
+    return ::statfs(path.c_str(), &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+}
+
 } // namespace
 
 bool InFlight(const std::string& cli, const std::string& dir, unsigned count, unsigned rounds)
@@ -82,9 +90,10 @@ bool InFlight(const std::string& cli, const std::string& dir, unsigned count, un
         paths.push_back(folder + "/f" + std::to_string(i));
         MakeBenchFile(paths.back(), i, kSize);
     }
-    // What quorvel-cli chooses when not told.
-    const std::vector<std::string_view> names(paths.begin(), paths.end());
-    const unsigned defaultJobs = DefaultJobs(names);
+    // The floor the default is held against: as many threads as the old
+    // default had files in flight (16 on a disk, 1 in memory); the batch
+    // engine holds many more files at once, but waits on the disk together.
+    const unsigned defaultJobs = InMemory(folder) ? 1 : 16;
 
     const KeyBlock block = MakeKeyBlock(kKey);
     const auto floor = [&](unsigned width) {

@@ -4,6 +4,8 @@
 //   quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]
 //                 [--size-rounds N] [--batch N] [--batch-rounds N]
 //                 [--in-flight N] [--in-flight-rounds N]
+//                 [--engine-files N] [--engine-many N] [--engine-large N]
+//                 [--engine-rounds N] [--engine-only 1]
 //
 // The files live in a fresh folder under DIR (default /var/tmp), which is
 // removed at the end. The variants are measured interleaved, alternating
@@ -13,6 +15,7 @@
 // shared, and on a disk every fdatasync waits for the other programs' writes.
 
 #include "bench/BenchFiles.h"
+#include "bench/Engine.h"
 #include "bench/Floor.h"
 #include "bench/InFlight.h"
 #include "bench/Load.h"
@@ -54,6 +57,8 @@ struct Options : BenchOptions {
     unsigned batchRounds = 21;
     unsigned inFlight = 1000;
     unsigned inFlightRounds = 5;
+    EngineBenchCounts engine;
+    unsigned engineOnly = 0; // 1: the batch engine's benchmark alone
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -62,7 +67,9 @@ Options ParseOptions(int argc, char** argv)
         "quorvel-bench",
         "quorvel-bench [--dir DIR] [--cli PATH] [--files N] [--rounds N]\n"
         "                     [--size-rounds N] [--batch N] [--batch-rounds N]\n"
-        "                     [--in-flight N] [--in-flight-rounds N]\n",
+        "                     [--in-flight N] [--in-flight-rounds N]\n"
+        "                     [--engine-files N] [--engine-many N] [--engine-large N]\n"
+        "                     [--engine-rounds N] [--engine-only 1]\n",
     };
     Options options;
     ParseBenchOptions(usage, argc, argv, options,
@@ -72,7 +79,12 @@ Options ParseOptions(int argc, char** argv)
                        {"--batch", &options.batch},
                        {"--batch-rounds", &options.batchRounds},
                        {"--in-flight", &options.inFlight},
-                       {"--in-flight-rounds", &options.inFlightRounds}});
+                       {"--in-flight-rounds", &options.inFlightRounds},
+                       {"--engine-files", &options.engine.small},
+                       {"--engine-many", &options.engine.many},
+                       {"--engine-large", &options.engine.large},
+                       {"--engine-rounds", &options.engine.rounds},
+                       {"--engine-only", &options.engineOnly}});
     return options;
 }
 
@@ -368,7 +380,13 @@ int main(int argc, char** argv)
         std::printf("files in %s, on %s\n", folder.Path().c_str(), DescribeFilesystem(folder.Path()).c_str());
         std::fflush(stdout);
 
-        bool met = PerFile(options, folder.Path());
+        bool met = EngineBench(options.cli, folder.Path(), options.engine);
+        std::fflush(stdout);
+        if (options.engineOnly != 0) {
+            std::printf("\n%s\n", met ? "All targets met." : "Some targets NOT met.");
+            return 0;
+        }
+        met = PerFile(options, folder.Path()) && met;
         std::fflush(stdout);
         met = BySize(options, folder.Path()) && met;
         std::fflush(stdout);

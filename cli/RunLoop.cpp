@@ -1,27 +1,16 @@
 #include "cli/RunLoop.h"
 
 #include "cli/Interruptions.h"
-#include "cli/Jobs.h"
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
+#include "core/Batch.h"
 #include "core/FailureText.h"
-#include "core/FileLock.h"
 #include "core/Messages.h"
 
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <exception>
 #include <initializer_list>
-#include <limits>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <unordered_map>
-#include <utility>
 
 namespace {
 
@@ -70,262 +59,67 @@ void ReportInterruption(std::string_view lastDone, std::size_t untouched)
     ReportProblem(ShownName(lastDone).View(), message);
 }
 
-// What became of one file.
-struct FileOutcome {
-    bool refused = false;       // a wrong key
-    std::exception_ptr failure; // why it failed, if it did
-};
-
-// Changes one file; what became of it, whatever happened.
-FileOutcome ProcessFile(Command command, const std::string& path, std::string_view key)
-{
-    FileOutcome outcome;
-    try {
-        if (command == Command::encrypt)
-            EncryptFile(path, key);
-        else
-            outcome.refused = DecryptFile(path, key) == DecryptResult::invalidKey;
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    return outcome;
-}
-
 // Says what became of the file: its failure or refusal, or, when verbose,
 // that it was done. Returns whether it was done.
-bool ReportOutcome(Command command, std::string_view path, const FileOutcome& outcome, bool verbose)
+bool ReportOutcome(Command command, std::string_view path, const BatchResult& result, bool verbose)
 {
-    if (outcome.failure) {
-        // Named once, as the user gave it, also where the error carries the
-        // full path: the text after the name speaks of "the file".
-        ReportProblem(ShownName(path).View(), DescribeFailureAfterName(outcome.failure).text);
-        return false;
-    }
-    if (outcome.refused) {
+    switch (result.outcome) {
+    case BatchOutcome::done:
+        if (verbose)
+            PrintLine(stdout,
+                      {command == Command::encrypt ? "encrypted " : "decrypted ", ShownName(path).View()});
+        return true;
+    case BatchOutcome::invalidKey:
         ReportProblem(ShownName(path).View(), Messages::kInvalidKey);
         return false;
+    default:
+        // Named once, as the user gave it, also where the error carries the
+        // full path: the text after the name speaks of "the file".
+        ReportProblem(ShownName(path).View(), DescribeFailureAfterName(result.failure).text);
+        return false;
     }
-    if (verbose)
-        PrintLine(stdout,
-                  {command == Command::encrypt ? "encrypted " : "decrypted ", ShownName(path).View()});
-    return true;
 }
 
-int ProcessInTurn(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                  bool verbose)
-{
-    int status = 0;
-    std::string path; // one buffer for every name: no allocation per file
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        path.assign(files[i]);
-        if (!ReportOutcome(command, path, ProcessFile(command, path, key), verbose))
-            status = 1;
-        // A stop or an end that came while the file was changed is acted on
-        // now that it is whole and what became of it has been said.
-        if (EndRequested()) {
-            if (i + 1 < files.size())
-                ReportInterruption(path, files.size() - i - 1);
-            return EndAsRequested();
-        }
-    }
-    return status;
-}
-
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-
-struct IdentityHash {
-    std::size_t operator()(const FileIdentity& id) const noexcept
-    {
-        return std::hash<std::uint64_t>()(id.file * 31 + id.device);
-    }
-};
-
-// For each file, the place of the last name before it of the same file, if
-// any: that one must be done first. A file that cannot be looked at now has
-// none; its own turn will say what is wrong with it. (One stat a file,
-// about a microsecond each on a local disk, before any file is started.)
-std::vector<std::size_t> EarlierNames(const std::vector<std::string_view>& files)
-{
-    std::vector<std::size_t> earlier(files.size(), kNone);
-    std::unordered_map<FileIdentity, std::size_t, IdentityHash> last;
-    last.reserve(files.size());
-    std::string path;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        path.assign(files[i]);
-        if (const std::optional<FileIdentity> id = IdentifyFile(path)) {
-            const auto [place, isNew] = last.try_emplace(*id, i);
-            if (!isNew)
-                earlier[i] = std::exchange(place->second, i);
-        }
-    }
-    return earlier;
-}
-
-// Several files at once: worker threads take the files in their order and
-// change each one as one at a time would; this thread reports them in that
-// order and acts on signals. The threads meet only at one lock a file, and
-// this one is woken only for the file it waits to report: with many small
-// files, waking threads costs more than the little they do.
-class Batch
+// The run's side of the batch: each file's report in the files' order, and
+// the signals acted on between chunks, when no file is held.
+class RunObserver : public BatchObserver
 {
 public:
-    Batch(Command command, std::string_view key, const std::vector<std::string_view>& files)
+    RunObserver(Command command, const std::vector<std::string_view>& files, bool verbose)
         : m_command(command)
-        , m_key(key)
         , m_files(files)
-        , m_earlier(EarlierNames(files))
-        , m_outcomes(files.size())
-        , m_done(files.size(), false)
+        , m_verbose(verbose)
     {
-    }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-    ~Batch() { StopWorkers(); }
-
-    // Starts up to count workers; false when not even one would start.
-    bool Start(unsigned count)
-    {
-        StartWorkers([&] {
-            for (unsigned i = 0; i < count; ++i) {
-                try {
-                    m_workers.emplace_back([this] { Work(); });
-                } catch (const std::system_error&) {
-                    break; // no more threads to be had: those there are do the work
-                }
-            }
-        });
-        return !m_workers.empty();
     }
 
-    int Run(bool verbose)
+    void Report(std::size_t index, const BatchResult& result) override
     {
-        int status = 0;
-        std::size_t next = 0; // the next file to report
-        std::unique_lock lock(m_mutex);
-        while (next < m_files.size()) {
-            if (InterruptionWaiting()) {
-                // No further file starts; those under way are finished, and
-                // reported, before the stop or the end.
-                m_halted = true;
-                m_draining = true;
-                m_fileDone.wait(lock, [&] { return m_busy == 0 && m_taken > 0; });
-                m_draining = false;
-                const std::size_t taken = m_taken;
-                lock.unlock();
-                status |= Report(next, taken, verbose);
-                next = taken;
-                if (EndRequested()) {
-                    StopWorkers();
-                    if (taken < m_files.size())
-                        ReportInterruption(m_files[taken - 1], m_files.size() - taken);
-                    return EndAsRequested();
-                }
-                // Continued after a stop.
-                lock.lock();
-                m_halted = false;
-                m_canTake.notify_all();
-                continue;
-            }
-            std::size_t ready = next;
-            while (ready < m_files.size() && m_done[ready])
-                ++ready;
-            if (ready == next) {
-                // A signal is only noted by its handler: it is looked for
-                // at short intervals.
-                m_awaited = next;
-                m_fileDone.wait_for(lock, std::chrono::milliseconds(10));
-                m_awaited = kNone;
-                continue;
-            }
-            lock.unlock();
-            status |= Report(next, ready, verbose);
-            next = ready;
-            lock.lock();
-        }
-        lock.unlock();
-        StopWorkers();
-        if (EndRequested())
-            return EndAsRequested();
-        return status;
+        if (!ReportOutcome(m_command, m_files[index], result, m_verbose))
+            m_status = 1;
+        m_reported = true;
     }
+
+    bool StopRequested() override
+    {
+        // The first files are taken whatever came before, as one at a time
+        // takes the first file. A stop stops the program here, holding
+        // nothing, and the batch goes on once it is continued; an end ends it.
+        if (!m_reported || !InterruptionWaiting())
+            return false;
+        m_ended = EndRequested();
+        return m_ended;
+    }
+
+    int Status() const { return m_status; }
+    bool Ended() const { return m_ended; }
 
 private:
-    // Says what became of the files from first to end, all done; 1 when one
-    // of them was not done, else 0.
-    int Report(std::size_t first, std::size_t end, bool verbose)
-    {
-        int status = 0;
-        for (std::size_t i = first; i < end; ++i) {
-            if (!ReportOutcome(m_command, m_files[i], m_outcomes[i], verbose))
-                status = 1;
-            m_outcomes[i] = {};
-        }
-        return status;
-    }
-
-    void Work()
-    {
-        std::string path;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            // The first file is taken whatever comes, as one at a time would.
-            m_canTake.wait(lock, [&] { return m_quit || !m_halted || m_taken == 0; });
-            if (m_quit || m_taken == m_files.size())
-                return;
-            const std::size_t i = m_taken++;
-            ++m_busy;
-            const std::size_t earlier = m_earlier[i];
-            if (earlier != kNone && !m_done[earlier]) {
-                ++m_waitingForEarlier;
-                m_earlierDone.wait(lock, [&] { return static_cast<bool>(m_done[earlier]); });
-                --m_waitingForEarlier;
-            }
-            lock.unlock();
-            path.assign(m_files[i]);
-            FileOutcome outcome = ProcessFile(m_command, path, m_key);
-            lock.lock();
-            m_outcomes[i] = std::move(outcome);
-            m_done[i] = true;
-            --m_busy;
-            if (i == m_awaited || (m_draining && m_busy == 0))
-                m_fileDone.notify_one();
-            if (m_waitingForEarlier > 0)
-                m_earlierDone.notify_all();
-        }
-    }
-
-    void StopWorkers()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_canTake.notify_all();
-        for (std::thread& worker : m_workers)
-            worker.join();
-        m_workers.clear();
-    }
-
     const Command m_command;
-    const std::string_view m_key;
     const std::vector<std::string_view>& m_files;
-    const std::vector<std::size_t> m_earlier;
-    std::vector<std::thread> m_workers;
-
-    std::mutex m_mutex;
-    std::condition_variable m_canTake;     // for workers to take a file
-    std::condition_variable m_earlierDone; // for workers waiting for an earlier name
-    std::condition_variable m_fileDone;    // for the reporting thread
-    // Under m_mutex:
-    std::vector<FileOutcome> m_outcomes;
-    std::vector<bool> m_done;
-    std::size_t m_taken = 0;             // the files handed out so far: the first ones
-    std::size_t m_busy = 0;              // of those, the ones under way
-    std::size_t m_awaited = kNone;       // the file the reporting thread waits for
-    std::size_t m_waitingForEarlier = 0; // workers waiting for an earlier name
-    bool m_draining = false;             // the reporting thread waits for no file under way
-    bool m_halted = false;
-    bool m_quit = false;
+    const bool m_verbose;
+    int m_status = 0;
+    bool m_reported = false;
+    bool m_ended = false;
 };
 
 } // namespace
@@ -333,13 +127,18 @@ private:
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
                  bool verbose, unsigned jobs)
 {
-    if (jobs == 0)
-        jobs = DefaultJobs(files);
-    jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, files.size()));
-    if (jobs <= 1)
-        return ProcessInTurn(command, key, files, verbose);
-    Batch batch(command, key, files);
-    if (!batch.Start(jobs))
-        return ProcessInTurn(command, key, files, verbose);
-    return batch.Run(verbose);
+    RunObserver observer(command, files, verbose);
+    BatchOptions options;
+    options.operation = command == Command::encrypt ? BatchOperation::encrypt : BatchOperation::decrypt;
+    options.key = key;
+    options.jobs = jobs;
+    const BatchEnd end = RunFileBatch(files, options, observer);
+    // A stop or an end that came while the last files were changed is acted
+    // on now that they are whole and what became of them has been said.
+    if (observer.Ended() || EndRequested()) {
+        if (end.reached > 0 && end.reached < files.size())
+            ReportInterruption(files[end.reached - 1], files.size() - end.reached);
+        return EndAsRequested();
+    }
+    return observer.Status();
 }

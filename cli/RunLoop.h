@@ -14,12 +14,12 @@
 // after the file it came during, saying how many files were left as they
 // were, and the program with it; a stop stops it there until it is continued.
 //
-// jobs files are worked on at once (0: as many as suit the filesystem,
-// Jobs.h), each one whole, under its own locks, in its own order of steps,
-// while what is said stays as one at a time would say it: in the order of
-// the files, each file's messages once it and every file before it are
-// done. Two names of one file are done one after the other, in their order.
-// On a signal no further file is started; those under way are finished and
-// reported, and the run ends or stops as it would after one file.
+// The files go through the batch engine (core/Batch.h): each file is
+// reported once it is on the disk, in the order of the files; jobs bounds
+// the files held at once (0: as the filesystem suits; 1: one file after
+// another). Two names of one file are done one after the other, in their
+// order. On a signal no further file is started: the chunk in hand is
+// finished and reported, and the run ends or stops as it would after one
+// file.
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
                  bool verbose, unsigned jobs = 1);

@@ -40,11 +40,12 @@ Options (after the command, anywhere before "--"):
                        symbolic links in it are not followed, filesystems
                        mounted in it are not entered, FIFOs, sockets and
                        devices are skipped. Without -r a folder is refused
-  -j, --jobs N         work on up to N files at once (1 to 256); each file is
-                       still changed whole, and messages keep the files' order.
-                       Default on Linux: up to 16 on a disk or network share,
-                       where the waits for the disk overlap; 1 on a filesystem
-                       in memory (tmpfs). On Windows: 1
+  -j, --jobs N         hold at most N files at once (1 to 256; 1: one file
+                       after another); each file is still changed whole, and
+                       messages keep the files' order. By default files are
+                       done in chunks of up to 1,024 that wait for the disk
+                       together; on FUSE and network filesystems one after
+                       another
   --                   end of options: every later argument is a file
   --help               show this help
   --version            show the version
@@ -53,9 +54,9 @@ The key is never taken from the command line. Without --key-file it is asked
 for at the terminal, without echo (twice for encrypt). A FILE named "-" is the
 file of that name, never standard input; write "-- -" or "./-" to be clear.
 
-Files are done in the order given (with --jobs, several at a time, but reported
-in that order, and a file named twice is done twice, one after the other); a
-file that fails does not stop the others.
+Files are done in the order given (several at a time, but reported in that
+order, each once it is on the disk; a file named twice is done twice, one
+after the other); a file that fails does not stop the others.
 Problems are reported on standard error as "quorvel-cli: FILE: MESSAGE".
 
 Exit status:

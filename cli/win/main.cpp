@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "Utf16.h"
+#include "core/StandardStreams.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -17,6 +18,8 @@ int _dowildcard = 0;
 
 int wmain(int argc, wchar_t** argv)
 {
+    // A closed standard handle must not become a file being locked.
+    OpenClosedStandardStreams();
     // A key read from standard input is taken byte for byte.
     ::_setmode(::_fileno(stdin), _O_BINARY);
     std::vector<std::string> args;

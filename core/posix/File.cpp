@@ -4,11 +4,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -81,7 +85,109 @@ CFileException::Cause LockFailureCause(int error, bool recordLock)
     return CFileException::OsErrorToCause(error);
 }
 
+// Whether syncfs says when a write failed to reach the disk: from Linux 5.8
+// on; before, it returned 0 whatever became of the data.
+bool SyncfsReportsErrors()
+{
+    static const bool reports = [] {
+        struct utsname name = {};
+        if (::uname(&name) != 0)
+            return false;
+        unsigned major = 0;
+        unsigned minor = 0;
+        if (std::sscanf(name.release, "%u.%u", &major, &minor) != 2)
+            return false;
+        return major > 5 || (major == 5 && minor >= 8);
+    }();
+    return reports;
+}
+
+// Filesystems of one machine's own disk (or memory) whose syncfs writes out
+// everything written to them and reports a write that failed. Not FUSE nor a
+// network filesystem, whose syncfs may reach no further than the machine,
+// and not one that is not known here.
+// (The numbers of statfs's f_type, written out: not every system's headers
+// name them all.)
+constexpr unsigned long kWholeFilesystemBarrier[] = {
+    0xEF53UL,     // ext2, ext3, ext4
+    0x58465342UL, // xfs
+    0x9123683EUL, // btrfs
+    0xF2F52010UL, // f2fs
+    0x01021994UL, // tmpfs
+    0x858458F6UL, // ramfs
+    0x4D44UL,     // vfat, msdos: USB sticks, memory cards
+    0x2011BAB0UL, // exfat
+    0x5346544EUL, // ntfs3
+    0x482BUL,     // hfsplus
+    0x3153464AUL, // jfs
+    0x52654973UL, // reiserfs
+    0xCA451A4EUL, // bcachefs
+    0x3434UL,     // nilfs
+};
+
+// Filesystems whose files can be one file under two names that nothing
+// here can tell apart: FUSE (a mirror such as bindfs shows another
+// filesystem's files with identities of its own), network and cluster
+// filesystems, and overlays (whose lower layer may be any of these).
+constexpr unsigned long kOneFileAtATime[] = {
+    0x65735546UL, // fuse
+    0x6969UL,     // nfs
+    0x517BUL,     // smb
+    0xFF534D42UL, // cifs
+    0xFE534D42UL, // smb2
+    0x73757245UL, // coda
+    0x5346414FUL, // afs
+    0x6B414653UL, // kafs
+    0x01021997UL, // 9p
+    0x00C36400UL, // ceph
+    0x47504653UL, // gpfs
+    0x19830326UL, // beegfs
+    0x0BD00BD0UL, // lustre
+    0x7461636FUL, // ocfs2
+    0x01161970UL, // gfs2
+    0x564CUL,     // ncp
+    0x786F4256UL, // vboxsf
+    0x794C7630UL, // overlay
+};
+
+DiskBarrier BarrierOfFilesystem(unsigned long type)
+{
+    for (const unsigned long kind : kOneFileAtATime)
+        if (type == kind)
+            return DiskBarrier::oneFileAtATime;
+    if (SyncfsReportsErrors())
+        for (const unsigned long kind : kWholeFilesystemBarrier)
+            if (type == kind)
+                return DiskBarrier::wholeFilesystem;
+    return DiskBarrier::eachFile;
+}
+
 } // namespace
+
+std::size_t RoomForHeldFiles()
+{
+    // Descriptors the program keeps for itself (standard streams, a log,
+    // libraries' own) and those of a file being looked at besides the one it
+    // holds.
+    constexpr rlim_t kKept = 64;
+    static const std::size_t room = [] {
+        struct rlimit limit = {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return std::size_t{1};
+        if (limit.rlim_cur < limit.rlim_max) {
+            struct rlimit raised = limit;
+            raised.rlim_cur = limit.rlim_max;
+            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                limit = raised;
+        }
+        if (limit.rlim_cur == RLIM_INFINITY)
+            return std::size_t{1} << 20;
+        // Each file held takes one descriptor, and two while it is opened.
+        return limit.rlim_cur > kKept * 2 ? static_cast<std::size_t>((limit.rlim_cur - kKept) / 2)
+                                          : std::size_t{1};
+    }();
+    return room;
+}
 
 CFile::CFile(const SysCalls& sys)
     : m_sys(sys)
@@ -94,6 +200,12 @@ CFile::~CFile()
 }
 
 std::uint64_t CFile::Open(const std::string& path)
+{
+    Look(path);
+    return OpenLooked();
+}
+
+FileId CFile::Look(const std::string& path)
 {
     Abort();
     m_hold.Hold();
@@ -111,25 +223,31 @@ std::uint64_t CFile::Open(const std::string& path)
         const int error = errno;
         Refuse(CFileException::OsErrorToCause(error), error, path);
     }
+    m_look = look;
     struct stat st = {};
     if (m_sys.Fstat(look, &st) != 0) {
         const int error = errno;
-        m_sys.Close(look);
         Refuse(CFileException::OsErrorToCause(error), error, path);
     }
     if (!S_ISREG(st.st_mode)) {
-        m_sys.Close(look);
         Abort();
         ThrowNotRegular(path);
     }
-    const dev_t device = st.st_dev;
-    const ino_t inode = st.st_ino;
+    m_path = path;
+    m_id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return m_id;
+}
+
+std::uint64_t CFile::OpenLooked()
+{
+    const std::string& path = m_path;
     int fd;
     do {
-        fd = m_sys.Reopen(look, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        fd = m_sys.Reopen(m_look, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     const int openError = errno;
-    m_sys.Close(look);
+    m_sys.Close(m_look);
+    m_look = -1;
     if (fd < 0)
         Refuse(CFileException::OsErrorToCause(openError), openError, path);
     m_fd = fd;
@@ -166,19 +284,49 @@ std::uint64_t CFile::Open(const std::string& path)
     }
 
     // Measured under the locks; and the very file that was looked at.
+    struct stat st = {};
     if (m_sys.Fstat(m_fd, &st) != 0) {
         const int error = errno;
         Refuse(CFileException::OsErrorToCause(error), error, path);
     }
-    if (!S_ISREG(st.st_mode) || st.st_dev != device || st.st_ino != inode) {
+    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != m_id.device
+        || static_cast<std::uint64_t>(st.st_ino) != m_id.file) {
+        const std::string given = path;
         Abort();
-        ThrowNotRegular(path);
+        ThrowNotRegular(given);
     }
 
-    m_path = path;
     m_length = static_cast<std::uint64_t>(st.st_size);
     m_position = 0;
     return m_length;
+}
+
+DiskBarrier CFile::Barrier() const
+{
+    const int fd = m_fd >= 0 ? m_fd : m_look;
+    struct statfs fs = {};
+    if (fd < 0 || m_sys.Fstatfs(fd, &fs) != 0)
+        return DiskBarrier::eachFile;
+    return BarrierOfFilesystem(static_cast<unsigned long>(fs.f_type));
+}
+
+bool CFile::InMemory() const
+{
+    const int fd = m_fd >= 0 ? m_fd : m_look;
+    struct statfs fs = {};
+    if (fd < 0 || m_sys.Fstatfs(fd, &fs) != 0)
+        return false;
+    return fs.f_type == 0x01021994 || fs.f_type == 0x858458F6; // tmpfs, ramfs
+}
+
+void CFile::SyncFilesystem()
+{
+    int result;
+    do {
+        result = m_sys.Syncfs(m_fd);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        ThrowSystemError(errno, GetFilePath());
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
@@ -289,6 +437,10 @@ void CFile::Refuse(CFileException::Cause cause, int osError, const std::string& 
 
 void CFile::Abort() noexcept
 {
+    if (m_look >= 0) {
+        m_sys.Close(m_look);
+        m_look = -1;
+    }
     if (m_fd >= 0) {
         m_sys.Close(m_fd);
         m_fd = -1;

@@ -2,6 +2,7 @@
 
 #include "SignalHold.h"
 #include "SysCalls.h"
+#include "core/FileBarrier.h"
 #include "core/FileException.h"
 
 #include <cstddef>
@@ -42,6 +43,26 @@ public:
     // length, measured under the locks. Closing lets go of all three.
     std::uint64_t Open(const std::string& path);
 
+    // Open in two halves, for a batch that must know which file a name
+    // opens before it holds it: Look opens the file at path to look at it
+    // alone (refusing, as Open does, anything but a regular file) and says
+    // which file it is; OpenLooked then opens and holds that very file as
+    // Open does and returns its length. Between the two the object holds one
+    // descriptor that neither reads nor writes, and locks nothing.
+    FileId Look(const std::string& path);
+    std::uint64_t OpenLooked();
+
+    // How the filesystem of the file looked at or open is made durable
+    // (one fstatfs): core/FileBarrier.h.
+    DiskBarrier Barrier() const;
+    // Whether that filesystem keeps its files in memory (tmpfs, ramfs).
+    bool InMemory() const;
+    // The file looked at (or open).
+    FileId Identity() const { return m_id; }
+    // Waits until everything written to the file's filesystem is on the
+    // disk (syncfs); raises as Flush does.
+    void SyncFilesystem();
+
     // Moves the position that the next read or write starts at; the end is
     // the length measured at the open, as far as our own writes and
     // SetLength have moved it since. A place before the start, or past the
@@ -70,7 +91,9 @@ private:
     void Abort() noexcept;
 
     const SysCalls& m_sys;
+    int m_look = -1; // from Look to OpenLooked
     int m_fd = -1;
+    FileId m_id;
     std::string m_path;
     std::uint64_t m_position = 0;
     std::uint64_t m_length = 0;

@@ -3,13 +3,15 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 // clang-format off
 int SysCalls::Open(const char* path, int flags) const { return ::open(path, flags); }
-int SysCalls::Fstat(int fd, struct stat* st) const { return ::fstat(fd, st); }
 int SysCalls::SetLease(int fd, int type) const { return ::fcntl(fd, F_SETLEASE, type); }
 int SysCalls::Flock(int fd, int operation) const { return ::flock(fd, operation); }
 ssize_t SysCalls::Pread(int fd, void* buffer, std::size_t count, off_t offset) const { return ::pread(fd, buffer, count, offset); }
@@ -17,7 +19,37 @@ ssize_t SysCalls::Pwrite(int fd, const void* buffer, std::size_t count, off_t of
 int SysCalls::Fdatasync(int fd) const { return ::fdatasync(fd); }
 int SysCalls::Ftruncate(int fd, off_t length) const { return ::ftruncate(fd, length); }
 int SysCalls::Close(int fd) const { return ::close(fd); }
+int SysCalls::Fstatfs(int fd, struct statfs* fs) const { return ::fstatfs(fd, fs); }
+int SysCalls::Syncfs(int fd) const { return ::syncfs(fd); }
 // clang-format on
+
+int SysCalls::Fstat(int fd, struct stat* st) const
+{
+    // Asked of the filesystem itself, not of what the kernel last heard:
+    // FUSE keeps a file's length for a while (a mirror such as bindfs
+    // would give the length from before a change made under another name),
+    // and a lock appended at a stale length would overwrite the file's end.
+    // Local filesystems answer as fstat does. (fstatat with an empty name
+    // drops the flag on recent kernels: statx keeps it.)
+    struct statx x = {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &x) != 0)
+        return errno == ENOSYS ? ::fstat(fd, st) : -1;
+    *st = {};
+    st->st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    st->st_ino = x.stx_ino;
+    st->st_mode = x.stx_mode;
+    st->st_nlink = x.stx_nlink;
+    st->st_uid = x.stx_uid;
+    st->st_gid = x.stx_gid;
+    st->st_rdev = makedev(x.stx_rdev_major, x.stx_rdev_minor);
+    st->st_size = static_cast<off_t>(x.stx_size);
+    st->st_blksize = static_cast<blksize_t>(x.stx_blksize);
+    st->st_blocks = static_cast<blkcnt_t>(x.stx_blocks);
+    st->st_atim = {x.stx_atime.tv_sec, x.stx_atime.tv_nsec};
+    st->st_mtim = {x.stx_mtime.tv_sec, x.stx_mtime.tv_nsec};
+    st->st_ctim = {x.stx_ctime.tv_sec, x.stx_ctime.tv_nsec};
+    return 0;
+}
 
 int SysCalls::RecordLock(int fd, int type) const
 {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 
 #include <cstddef>
 
@@ -29,6 +30,8 @@ public:
     virtual ssize_t Pwrite(int fd, const void* buffer, std::size_t count, off_t offset) const;
     virtual int Fdatasync(int fd) const;
     virtual int Ftruncate(int fd, off_t length) const;
+    virtual int Fstatfs(int fd, struct statfs* fs) const;
+    virtual int Syncfs(int fd) const;
     virtual int Close(int fd) const;
 };
 

@@ -52,6 +52,12 @@ bool IsRegularFile(DWORD type, const BY_HANDLE_FILE_INFORMATION& info)
 
 } // namespace
 
+std::size_t RoomForHeldFiles()
+{
+    // Handles are bounded only by memory; a chunk's own bound is the less.
+    return std::size_t{1} << 16;
+}
+
 CFile::CFile(const SysCalls& sys)
     : m_sys(sys)
 {
@@ -64,9 +70,14 @@ CFile::~CFile()
 
 std::uint64_t CFile::Open(const std::string& path)
 {
+    Look(path);
+    return OpenLooked();
+}
+
+FileId CFile::Look(const std::string& path)
+{
     Abort();
     m_hold.Hold();
-
     const std::optional<std::wstring> wide = Widen(path);
     if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
         throw CFileException(CFileException::badPath, -1, path);
@@ -74,7 +85,6 @@ std::uint64_t CFile::Open(const std::string& path)
     const std::optional<std::wstring> longForm = LongPathForm(full);
     if (!longForm)
         ThrowNotRegular(path);
-
     // Open, then look at what was opened: first for its attributes alone,
     // which reads and writes nothing, shares everything and follows links as
     // the open for writing would; a folder opens too, to be told apart.
@@ -95,25 +105,33 @@ std::uint64_t CFile::Open(const std::string& path)
             CFileException::ThrowOsError(static_cast<int>(error), path);
         ThrowNotRegular(path);
     }
+    m_look = look;
+    m_path = path;
+    m_fullPath = std::move(full);
+    m_id = FileId{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return m_id;
+}
 
+std::uint64_t CFile::OpenLooked()
+{
     // Then that same object, and no other, for reading and writing. No
     // sharing: fails while any other handle is open on the file's data, and
     // keeps every other open out until the file is closed.
-    const HANDLE handle = m_sys.ReOpenFile(look, GENERIC_READ | GENERIC_WRITE, 0, 0);
+    const HANDLE handle = m_sys.ReOpenFile(m_look, GENERIC_READ | GENERIC_WRITE, 0, 0);
     const DWORD reopenError = ::GetLastError();
-    m_sys.CloseHandle(look);
+    m_sys.CloseHandle(m_look);
+    m_look = INVALID_HANDLE_VALUE;
     if (handle == INVALID_HANDLE_VALUE)
-        CFileException::ThrowOsError(static_cast<int>(reopenError), path);
+        CFileException::ThrowOsError(static_cast<int>(reopenError), m_path);
     m_handle = handle;
-
     // The length through the handle that keeps writers out.
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!m_sys.GetFileInformationByHandle(m_handle, &info)) {
         const DWORD error = ::GetLastError();
+        const std::string path = m_path;
         Abort();
         CFileException::ThrowOsError(static_cast<int>(error), path);
     }
-
-    m_fullPath = std::move(full);
     return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
 }
 
@@ -202,6 +220,10 @@ std::string CFile::GetFilePath() const
 
 void CFile::Abort() noexcept
 {
+    if (m_look != INVALID_HANDLE_VALUE) {
+        m_sys.CloseHandle(m_look);
+        m_look = INVALID_HANDLE_VALUE;
+    }
     if (m_handle != INVALID_HANDLE_VALUE) {
         m_sys.CloseHandle(m_handle);
         m_handle = INVALID_HANDLE_VALUE;

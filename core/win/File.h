@@ -2,6 +2,7 @@
 
 #include "SignalHold.h"
 #include "SysCalls.h"
+#include "core/FileBarrier.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,23 @@ public:
     // Returns the file's length, measured through the open handle.
     std::uint64_t Open(const std::string& path);
 
+    // Open in two halves, for a batch that must know which file a name
+    // opens before it holds it: Look opens the file at path for its
+    // attributes alone (refusing, as Open does, anything but a regular file)
+    // and says which file it is; OpenLooked then opens that very file as
+    // Open does and returns its length. Between the two the object holds a
+    // handle that neither reads nor writes and keeps nobody out.
+    FileId Look(const std::string& path);
+    std::uint64_t OpenLooked();
+
+    // Windows gives a user no barrier for a whole volume: each file is
+    // flushed by itself (core/FileBarrier.h).
+    DiskBarrier Barrier() const { return DiskBarrier::eachFile; }
+    bool InMemory() const { return false; }
+    FileId Identity() const { return m_id; }
+    // Flush: there is no whole-volume barrier to wait for.
+    void SyncFilesystem() { Flush(); }
+
     std::uint64_t Seek(std::int64_t offset, SeekPosition from);
     // Reads up to count bytes at the position; fewer only at the end of the file.
     std::size_t Read(void* buffer, std::size_t count);
@@ -55,7 +73,10 @@ private:
     void Abort() noexcept;
 
     const SysCalls& m_sys;
+    HANDLE m_look = INVALID_HANDLE_VALUE; // from Look to OpenLooked
     HANDLE m_handle = INVALID_HANDLE_VALUE;
+    std::string m_path; // as given
     std::wstring m_fullPath;
+    FileId m_id;
     SignalHold m_hold;
 };

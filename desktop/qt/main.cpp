@@ -1,12 +1,16 @@
 #include "desktop/qt/FileLockApp.h"
 #include "desktop/qt/SignalWatch.h"
 
+#include "core/StandardStreams.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // A closed standard stream must not become a file being locked.
+    OpenClosedStandardStreams();
     // Before Qt starts any thread, so that every one holds the signals.
     WatchSignals();
     // Every argument is a file to open: none of Qt's own options (-style,

@@ -42,6 +42,7 @@ const FaultySysCalls::Fault* FaultySysCalls::Enter(Call call, int fd) const
 {
     if (m_hook)
         m_hook(call, fd);
+    const std::lock_guard lock(m_mutex);
     const std::size_t place = m_events.size();
     m_events.push_back({call, fd});
     for (const Fault& fault : m_faults)
@@ -70,8 +71,10 @@ int FaultySysCalls::Open(const char* path, int flags) const
     if (Fails(fault))
         return -1;
     const int fd = SysCalls::Open(path, flags);
-    if (fd >= 0)
+    if (fd >= 0) {
+        const std::lock_guard lock(m_mutex);
         m_open.insert(fd);
+    }
     return fd;
 }
 
@@ -81,8 +84,10 @@ int FaultySysCalls::Reopen(int fd, int flags) const
     if (Fails(fault))
         return -1;
     const int opened = SysCalls::Reopen(fd, flags);
-    if (opened >= 0)
+    if (opened >= 0) {
+        const std::lock_guard lock(m_mutex);
         m_open.insert(opened);
+    }
     return opened;
 }
 
@@ -155,18 +160,38 @@ int FaultySysCalls::Ftruncate(int fd, off_t length) const
 int FaultySysCalls::Close(int fd) const
 {
     const Fault* fault = Enter(Call::close, fd);
-    m_open.erase(fd);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open.erase(fd);
+    }
     const int result = SysCalls::Close(fd);
     if (Fails(fault))
         return -1;
     return result;
 }
 
+int FaultySysCalls::Fstatfs(int fd, struct statfs* fs) const
+{
+    const Fault* fault = Enter(Call::fstatfs, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Fstatfs(fd, fs);
+}
+
+int FaultySysCalls::Syncfs(int fd) const
+{
+    const Fault* fault = Enter(Call::syncfs, fd);
+    if (Fails(fault))
+        return -1;
+    return SysCalls::Syncfs(fd);
+}
+
 void PrintTo(FaultySysCalls::Call call, std::ostream* out)
 {
     // In the order of the enumeration.
-    constexpr const char* kNames[] = {"Open",  "Reopen", "Fstat",     "Lease",     "Flock", "RecordLock",
-                                      "Pread", "Pwrite", "Fdatasync", "Ftruncate", "Close"};
+    constexpr const char* kNames[] = {"Open",       "Reopen",  "Fstat",  "Lease",     "Flock",
+                                      "RecordLock", "Pread",   "Pwrite", "Fdatasync", "Ftruncate",
+                                      "Close",      "Fstatfs", "Syncfs"};
     const auto index = static_cast<std::size_t>(call);
     *out << (index < std::size(kNames) ? kNames[index] : "?");
 }

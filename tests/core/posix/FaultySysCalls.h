@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
+#include <mutex>
 #include <set>
 #include <vector>
 
-// The real system calls, with a record of every call and the means to make
-// chosen ones fail: the call at a given place in the record (counting from 0)
-// fails with a given errno, or, for a write, writes only its first few bytes
-// for real. A failing close still closes the descriptor, as the system does.
+// The real system calls (safe to call from several threads at once), with a record of every call and the
+// means to make chosen ones fail: the call at a given place in the record (counting from 0) fails with a
+// given errno, or, for a write, writes only its first few bytes for real. A failing close still closes the
+// descriptor, as the system does.
 class FaultySysCalls : public SysCalls
 {
 public:
@@ -26,7 +27,9 @@ public:
         pwrite,
         fdatasync,
         ftruncate,
-        close
+        close,
+        fstatfs,
+        syncfs,
     };
 
     struct Event {
@@ -59,6 +62,8 @@ public:
     int Fdatasync(int fd) const override;
     int Ftruncate(int fd, off_t length) const override;
     int Close(int fd) const override;
+    int Fstatfs(int fd, struct statfs* fs) const override;
+    int Syncfs(int fd) const override;
 
 private:
     struct Fault {
@@ -72,6 +77,7 @@ private:
 
     std::vector<Fault> m_faults;
     std::function<void(Call, int)> m_hook;
+    mutable std::mutex m_mutex; // for the record and the descriptors, from several threads
     mutable std::vector<Event> m_events;
     mutable std::set<int> m_open;
 };

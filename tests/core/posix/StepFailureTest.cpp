@@ -65,6 +65,7 @@ constexpr GoldenStep kEncryptSequence[] = {
     {"append header", Call::pwrite},
     {"flush header", Call::fdatasync},
     {"write key block", Call::pwrite},
+    {"flush key block", Call::fdatasync}, // done means on the disk
     {"close", Call::close},
 };
 // clang-format on
@@ -83,6 +84,7 @@ constexpr GoldenStep kEmptyEncryptSequence[] = {
     {"measure", Call::fstat},
     {"read header", Call::pread},
     {"write key block", Call::pwrite},
+    {"flush key block", Call::fdatasync},
     {"close", Call::close},
 };
 // clang-format on
@@ -103,6 +105,7 @@ constexpr GoldenStep kDecryptSequence[] = {
     {"write restored start", Call::pwrite},
     {"flush", Call::fdatasync},
     {"cut saved header", Call::ftruncate},
+    {"flush cut", Call::fdatasync}, // done means on the disk
     {"close", Call::close},
 };
 // clang-format on
@@ -345,6 +348,11 @@ const StepFailure kEncryptFailures[] = {
     // The start cannot go back: the saved header stays, so the file can be mended.
     {"KeyBlockWriteIsShortAndStartCannotGoBack", Place(kEncryptSequence, "write key block"), kShort,
      CFileException::diskFull, Name::full, State::partKeyWritten, kPutBackAndClose, true},
+    // Not on the disk: the file goes back as it was, and the failure is said.
+    {"FlushOfKeyBlockFails", Place(kEncryptSequence, "flush key block"), EIO, CFileException::hardIO,
+     Name::full, State::plain, kPutBackUndoAndClose},
+    {"FlushOfKeyBlockFailsAndStartCannotGoBack", Place(kEncryptSequence, "flush key block"), EIO,
+     CFileException::hardIO, Name::full, State::locked, kPutBackAndClose, true},
     // The descriptor is gone whatever close says: nothing is left to clean up.
     {"CloseFails", Place(kEncryptSequence, "close"), EIO, CFileException::hardIO, Name::none, State::locked,
      kNoCleanUp},
@@ -399,6 +407,18 @@ const StepFailure kDecryptFailures[] = {
      Name::full, State::lockedUntouched, kPutBackAndClose},
     {"ShorteningFailsAndKeyBlockCannotGoBack", Place(kDecryptSequence, "cut saved header"), EIO,
      CFileException::hardIO, Name::full, State::restoredUncut, kPutBackAndClose, true},
+    // Not on the disk: the saved header goes back at the end, then the key
+    // block over the start; should the first not go back, the file stays
+    // restored (whole), and the failure is said.
+    {"FlushOfCutFails",
+     Place(kDecryptSequence, "flush cut"),
+     EIO,
+     CFileException::hardIO,
+     Name::full,
+     State::lockedUntouched,
+     {Call::pwrite, Call::pwrite, Call::close}},
+    {"FlushOfCutFailsAndSavedHeaderCannotGoBack", Place(kDecryptSequence, "flush cut"), EIO,
+     CFileException::hardIO, Name::full, State::restored, kPutBackAndClose, true},
     {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::none, State::restored,
      kNoCleanUp},
 };
@@ -466,8 +486,9 @@ TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
     EXPECT_EQ(error->m_lOsError, -1);
     EXPECT_EQ(error->m_strFileName, path);
     EXPECT_EQ(ReadFile(path), "");
-    std::vector<Call> calls = CallsOf(kEmptyEncryptSequence);
-    calls.insert(calls.end() - 1, Call::ftruncate);
+    std::vector<Call> calls =
+        CallsOf(Golden(kEmptyEncryptSequence).first(Place(kEmptyEncryptSequence, "write key block") + 1));
+    calls.insert(calls.end(), {Call::ftruncate, Call::close});
     EXPECT_EQ(sys.Calls(), calls);
     EXPECT_TRUE(sys.OpenDescriptors().empty());
 }
@@ -607,13 +628,15 @@ TEST_F(Ordering, EncryptFlushesTheSavedHeaderBeforeOverwritingTheStart)
     WriteFile(path, kPlain);
     EncryptFile(path, kKey, sys);
 
-    ASSERT_EQ(snapshots.size(), 3u);
+    ASSERT_EQ(snapshots.size(), 4u);
     EXPECT_EQ(snapshots[0].call, Call::pwrite);
     EXPECT_EQ(snapshots[0].content, kPlain);
     EXPECT_EQ(snapshots[1].call, Call::fdatasync);
     EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the append";
     EXPECT_EQ(snapshots[2].call, Call::pwrite);
     EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
+    EXPECT_EQ(snapshots[3].call, Call::fdatasync);
+    EXPECT_EQ(snapshots[3].content, Locked(kPlain, kKey)) << "flushed once locked, before it is done";
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
     // The header is read under the lock, not before it.
     EXPECT_LT(sys.IndexOf(Call::flock, 1), sys.IndexOf(Call::pread, 1));
@@ -625,13 +648,15 @@ TEST_F(Ordering, DecryptFlushesTheRestoredStartBeforeCuttingTheSavedHeader)
     WriteFile(path, Locked(kPlain, kKey));
     EXPECT_EQ(DecryptFile(path, kKey, sys), DecryptResult::unlocked) << "the key matches";
 
-    ASSERT_EQ(snapshots.size(), 3u);
+    ASSERT_EQ(snapshots.size(), 4u);
     EXPECT_EQ(snapshots[0].call, Call::pwrite);
     EXPECT_EQ(snapshots[0].content, Locked(kPlain, kKey));
     EXPECT_EQ(snapshots[1].call, Call::fdatasync);
     EXPECT_EQ(snapshots[1].content, kPlain + kPlain.substr(0, 8)) << "flushed before the restore";
     EXPECT_EQ(snapshots[2].call, Call::ftruncate);
     EXPECT_EQ(snapshots[2].content, kPlain + kPlain.substr(0, 8));
+    EXPECT_EQ(snapshots[3].call, Call::fdatasync);
+    EXPECT_EQ(snapshots[3].content, kPlain) << "flushed once cut, before it is done";
     EXPECT_EQ(ReadFile(path), kPlain);
     // Length, stored key and saved header all come after the lock.
     EXPECT_LT(sys.IndexOf(Call::flock, 1), sys.IndexOf(Call::fstat, 2));

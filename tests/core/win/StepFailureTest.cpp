@@ -47,6 +47,7 @@ constexpr GoldenStep kEncryptSequence[] = {
     {"flush header", Call::flush},
     {"seek to start", Call::seek},
     {"write key block", Call::write},
+    {"flush key block", Call::flush}, // done means on the disk
     {"close", Call::close},
 };
 // clang-format on
@@ -63,6 +64,7 @@ constexpr GoldenStep kEmptyEncryptSequence[] = {
     {"measure", Call::information},
     {"read header", Call::read},
     {"write key block", Call::write},
+    {"flush key block", Call::flush},
     {"close", Call::close},
 };
 // clang-format on
@@ -85,6 +87,7 @@ constexpr GoldenStep kDecryptSequence[] = {
     {"flush", Call::flush},
     {"seek to new end", Call::seek},
     {"cut saved header", Call::setEnd},
+    {"flush cut", Call::flush}, // done means on the disk
     {"close", Call::close},
 };
 // clang-format on
@@ -379,6 +382,9 @@ const StepFailure kEncryptFailures[] = {
     // The start cannot go back: the saved header stays, so the file can be mended.
     {"KeyBlockWriteIsShortAndStartCannotGoBack", Place(kEncryptSequence, "write key block"), kShort,
      CFileException::diskFull, Name::full, State::partKeyWritten, kPutBackAndClose, kPutBackWrite},
+    // Not on the disk: the file goes back as it was, and the failure is said.
+    {"FlushOfKeyBlockFails", Place(kEncryptSequence, "flush key block"), ERROR_WRITE_FAULT,
+     CFileException::hardIO, Name::full, State::plain, kPutBackUndoAndClose},
     // The handle is gone whatever CloseHandle says: nothing is left to clean up.
     {"CloseFails", Place(kEncryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
      Name::none, State::locked, kNoCleanUp},
@@ -433,6 +439,15 @@ const StepFailure kDecryptFailures[] = {
      CFileException::sharingViolation, Name::full, State::lockedUntouched, kPutBackAndClose},
     {"CutFailsAndKeyBlockCannotGoBack", Place(kDecryptSequence, "cut saved header"), ERROR_WRITE_FAULT,
      CFileException::hardIO, Name::full, State::restoredUncut, kPutBackAndClose, kPutBackWrite},
+    // Not on the disk: the saved header goes back at the end, then the key
+    // block over the start.
+    {"FlushOfCutFails",
+     Place(kDecryptSequence, "flush cut"),
+     ERROR_WRITE_FAULT,
+     CFileException::hardIO,
+     Name::full,
+     State::lockedUntouched,
+     {Call::seek, Call::write, Call::seek, Call::write, Call::close}},
     {"CloseFails", Place(kDecryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
      Name::none, State::restored, kNoCleanUp},
 };
@@ -464,8 +479,9 @@ TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
     EXPECT_EQ(error->m_lOsError, -1);
     EXPECT_EQ(error->m_strFileName, path);
     EXPECT_EQ(ReadFile(path), "");
-    std::vector<Call> calls = CallsOf(kEmptyEncryptSequence);
-    calls.insert(calls.end() - 1, {Call::seek, Call::setEnd});
+    std::vector<Call> calls =
+        CallsOf(Golden(kEmptyEncryptSequence).first(Place(kEmptyEncryptSequence, "write key block") + 1));
+    calls.insert(calls.end(), {Call::seek, Call::setEnd, Call::close});
     EXPECT_EQ(sys.Calls(), calls);
     EXPECT_TRUE(sys.OpenHandles().empty());
 }

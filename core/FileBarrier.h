@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the batch engine (core/Batch.h) needs of the file layer beyond one
+// file: which file a name opens, and how to wait for the disk.
+
+// A file whatever name it goes by: st_dev and st_ino on Linux, the volume's
+// serial number and the file's index on Windows.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// How the files of one filesystem are made durable together.
+enum class DiskBarrier {
+    // One sync of the whole filesystem (syncfs) is a barrier for every file
+    // written to it, and says when one of them failed to reach the disk.
+    wholeFilesystem,
+    // Each file is synced by itself (overlapped with the others).
+    eachFile,
+    // Each file is synced by itself, and files are done one after another:
+    // two names of one file cannot be told apart there (FUSE, network
+    // filesystems), so no two files may be held at once.
+    oneFileAtATime,
+};
+
+// Raises the soft limit of open files to the hard one (once a process), and
+// returns how many files a batch may hold at once besides what the program
+// has open otherwise.
+std::size_t RoomForHeldFiles();
