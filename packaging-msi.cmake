@@ -21,6 +21,12 @@ if(PROJECT_VERSION_MAJOR GREATER 255 OR PROJECT_VERSION_MINOR GREATER 255
 endif()
 math(EXPR msi_build "${PROJECT_VERSION_PATCH} * 1000 + ${tweak}")
 set(QUORVEL_MSI_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${msi_build})
+# An installer replaces every install of an older version and of its own
+# (another build of the same version): every version below the next build.
+# (wixl 0.101 writes IncludeMaximum="yes" as the bit of an inclusive minimum,
+# 256, never as 512, so the bound is the next build, left out.)
+math(EXPR msi_next_build "${msi_build} + 1")
+set(QUORVEL_MSI_UPGRADE_BELOW ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${msi_next_build})
 
 # wixl finds the files relative to the folder it runs in: they are gathered
 # in build-windows/msi, the programs stripped as in the zip.
@@ -32,11 +38,13 @@ add_custom_command(
     OUTPUT ${QUORVEL_MSI}
     COMMAND ${CMAKE_STRIP} -o ${stage}/Quorvel.exe $<TARGET_FILE:Quorvel>
     COMMAND ${CMAKE_STRIP} -o ${stage}/quorvel-cli.exe $<TARGET_FILE:quorvel-cli>
+    COMMAND ${CMAKE_STRIP} -o ${stage}/QuorvelInstallerCheck.dll $<TARGET_FILE:quorvel_installer_check>
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/res/help/quorvel.html ${stage}/help/
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/desktop/win/res/Quorvel.ico ${stage}/
-    COMMAND ${QUORVEL_WIXL} --arch x64 --define Version=${QUORVEL_MSI_VERSION} --output ${QUORVEL_MSI} ${wxs}
+    COMMAND ${QUORVEL_WIXL} --arch x64 --define Version=${QUORVEL_MSI_VERSION}
+            --define UpgradeBelow=${QUORVEL_MSI_UPGRADE_BELOW} --output ${QUORVEL_MSI} ${wxs}
     WORKING_DIRECTORY ${stage}
-    DEPENDS Quorvel quorvel-cli ${wxs} ${PROJECT_SOURCE_DIR}/res/help/quorvel.html
+    DEPENDS Quorvel quorvel-cli quorvel_installer_check ${wxs} ${PROJECT_SOURCE_DIR}/res/help/quorvel.html
     COMMENT "Making the installer Quorvel-${PROJECT_VERSION}-win64.msi"
     VERBATIM)
 add_custom_target(quorvel-msi ALL DEPENDS ${QUORVEL_MSI})

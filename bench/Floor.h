@@ -27,8 +27,10 @@ extern "C" {
 const char* FloorEncrypt(const char* path, const char keyBlock[8]);
 const char* FloorDecrypt(const char* path, const char keyBlock[8]);
 
-/* The same, durable when they return: an fdatasync after the last step too
- * (after the key block; after the cut), as a file reported done must be. */
+/* The same, durable when they return: a sync after each step, so that a
+ * power cut right after finds the file locked (unlocked), as a program that
+ * reports a file done must. Lock: fdatasync after the append and after the
+ * key block; unlock: after the restored start and after the cut. */
 const char* FloorEncryptDurable(const char* path, const char keyBlock[8]);
 const char* FloorDecryptDurable(const char* path, const char keyBlock[8]);
 

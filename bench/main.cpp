@@ -6,6 +6,8 @@
 //                 [--in-flight N] [--in-flight-rounds N]
 //                 [--engine-files N] [--engine-many N] [--engine-large N]
 //                 [--engine-rounds N] [--engine-only 1]
+//                 [--durable N] [--durable-rounds N]
+//                 [--filesystems ext4,xfs,btrfs,tmpfs]
 //
 // The files live in a fresh folder under DIR (default /var/tmp), which is
 // removed at the end. The variants are measured interleaved, alternating
@@ -13,9 +15,14 @@
 // medians, each with its spread and the machine's load (1-minute average,
 // /proc/loadavg) at the start and end of its measurement: the machine may be
 // shared, and on a disk every fdatasync waits for the other programs' writes.
+//
+// With --filesystems, all of it on each of those in turn, made for the run
+// under DIR (loop images, as root: bench/Filesystems.h).
 
 #include "bench/BenchFiles.h"
+#include "bench/Durable.h"
 #include "bench/Engine.h"
+#include "bench/Filesystems.h"
 #include "bench/Floor.h"
 #include "bench/InFlight.h"
 #include "bench/Load.h"
@@ -59,6 +66,8 @@ struct Options : BenchOptions {
     unsigned inFlightRounds = 5;
     EngineBenchCounts engine;
     unsigned engineOnly = 0; // 1: the batch engine's benchmark alone
+    unsigned durable = 1000;
+    unsigned durableRounds = 5;
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -69,7 +78,9 @@ Options ParseOptions(int argc, char** argv)
         "                     [--size-rounds N] [--batch N] [--batch-rounds N]\n"
         "                     [--in-flight N] [--in-flight-rounds N]\n"
         "                     [--engine-files N] [--engine-many N] [--engine-large N]\n"
-        "                     [--engine-rounds N] [--engine-only 1]\n",
+        "                     [--engine-rounds N] [--engine-only 1]\n"
+        "                     [--durable N] [--durable-rounds N]\n"
+        "                     [--filesystems ext4,xfs,btrfs,tmpfs]\n",
     };
     Options options;
     ParseBenchOptions(usage, argc, argv, options,
@@ -84,7 +95,9 @@ Options ParseOptions(int argc, char** argv)
                        {"--engine-many", &options.engine.many},
                        {"--engine-large", &options.engine.large},
                        {"--engine-rounds", &options.engine.rounds},
-                       {"--engine-only", &options.engineOnly}});
+                       {"--engine-only", &options.engineOnly},
+                       {"--durable", &options.durable},
+                       {"--durable-rounds", &options.durableRounds}});
     return options;
 }
 
@@ -372,6 +385,8 @@ bool Batch(const Options& options, const std::string& dir)
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = RunOnFilesystems(argc, argv))
+        return *status;
     const Options options = ParseOptions(argc, argv);
     try {
         WorkFolder folder(options.dir, "quorvel-bench");
@@ -397,6 +412,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (!options.cli.empty())
             met = InFlight(options.cli, folder.Path(), options.inFlight, options.inFlightRounds) && met;
+        std::fflush(stdout);
+        if (!options.cli.empty())
+            met = Durable(options.cli, folder.Path(), options.durable, options.durableRounds) && met;
         std::printf("\n%s\n", met ? "All targets met." : "Some targets NOT met.");
         return 0;
     } catch (const std::exception& error) {

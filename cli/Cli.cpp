@@ -87,21 +87,29 @@ int RunCli(const std::vector<std::string_view>& args)
     int status = 0;
     std::vector<std::string_view> files;
     files.reserve(list.files.size());
+    std::size_t filesLeft = 0; // those not yet run, for what an end says it left alone
+    for (const ListedFile& file : list.files)
+        filesLeft += file.problem.empty() ? 1 : 0;
+    // Whether the run ended there, on a signal (where the program does not
+    // end of the signal itself, status is what it ends with).
     const auto run = [&] {
         if (files.empty())
-            return;
-        const int ran =
-            ProcessFiles(request.command, std::get<std::string>(key), files, request.verbose, request.jobs);
+            return false;
+        filesLeft -= files.size();
+        const int ran = ProcessFiles(request.command, std::get<std::string>(key), files, request.verbose,
+                                     request.jobs, filesLeft);
         if (ran != 0)
             status = ran;
         files.clear();
+        return EndRequested();
     };
     for (const ListedFile& file : list.files) {
         if (file.problem.empty()) {
             files.push_back(file.path);
             continue;
         }
-        run();
+        if (run())
+            return EndAsRequested();
         Print(stderr, file.problem);
         Print(stderr, "\n");
         std::fflush(stderr);
@@ -110,7 +118,8 @@ int RunCli(const std::vector<std::string_view>& args)
         if (EndRequested())
             return EndAsRequested();
     }
-    run();
+    if (run())
+        return EndAsRequested();
     // The files are done, but not all that was said of them arrived (a full
     // disk; a pipe whose reader went away): that is a failure too.
     if (request.verbose && !Delivered(stdout))

@@ -28,6 +28,8 @@ struct KeyText {
 
 // The first line of a key source, built from the bytes as they are read,
 // whatever each system reads them with (cli/posix, cli/win: ReadKeyLine).
+// A UTF-8 byte order mark at the very start (Notepad writes one) is no
+// part of the key, as in the desktop programs' Quorvel.ini.
 class KeyLine
 {
 public:
@@ -37,10 +39,15 @@ public:
     bool Take(std::string_view bytes);
     // The line without its ending: what was taken so far, which is the
     // whole line once Take said so or the input has ended.
-    const KeyText& Text() const { return m_key; }
+    KeyText Text() const;
 
 private:
+    void TakeByte(char byte);
+
     KeyText m_key;
+    // The first bytes while they may still be a byte order mark.
+    std::string m_start;
+    bool m_started = false;
     bool m_lastWasCr = false;
     bool m_complete = false;
 };

@@ -104,7 +104,7 @@ public:
         // The first files are taken whatever came before, as one at a time
         // takes the first file. A stop stops the program here, holding
         // nothing, and the batch goes on once it is continued; an end ends it.
-        if (!m_reported || !InterruptionWaiting())
+        if (!m_reported)
             return false;
         m_ended = EndRequested();
         return m_ended;
@@ -125,7 +125,7 @@ private:
 } // namespace
 
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                 bool verbose, unsigned jobs)
+                 bool verbose, unsigned jobs, std::size_t filesAfter)
 {
     RunObserver observer(command, files, verbose);
     BatchOptions options;
@@ -136,8 +136,9 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
     // A stop or an end that came while the last files were changed is acted
     // on now that they are whole and what became of them has been said.
     if (observer.Ended() || EndRequested()) {
-        if (end.reached > 0 && end.reached < files.size())
-            ReportInterruption(files[end.reached - 1], files.size() - end.reached);
+        const std::size_t untouched = files.size() - end.reached + filesAfter;
+        if (end.reached > 0 && untouched > 0)
+            ReportInterruption(files[end.reached - 1], untouched);
         return EndAsRequested();
     }
     return observer.Status();

@@ -92,6 +92,9 @@ public:
     // each one only once the file is closed and, when done, durable.
     // With stopAtFirstFailure, after a failed file only notPutBack may still
     // be reported for files after it; those not reported are as they were.
+    // (A failure to close a file, which comes once it is done and on the
+    // disk, is reported as failed, and the files of its chunk after it, done
+    // too, are reported done; the batch then stops after the chunk.)
     virtual void Report(std::size_t index, const BatchResult& result) = 0;
 
     // Asked before each chunk is opened (with one file after another, before
@@ -99,7 +102,10 @@ public:
     // file before it reported.
     virtual bool StopRequested() { return false; }
 
-    // Told before the files first to end - 1 are opened: a chunk starts.
+    // Told before a chunk's files are opened: it starts at first and ends
+    // before end at the latest (it may end sooner: at another filesystem, a
+    // second name of one of its files, a file that cannot be opened for want
+    // of descriptors; the next call says where the next one starts).
     virtual void ChunkStarting(std::size_t first, std::size_t end)
     {
         (void)first;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 // The texts that the desktop programs show of their own, with the string
@@ -16,5 +18,25 @@ inline constexpr std::string_view kCommandFailed = "Command failed.";           
 inline constexpr std::string_view kStillCounting =
     "The videos in the folder are still being counted. Press the button again once the line under the key "
     "shows how many there are.";
+
+// A file handed over (dropped or chosen) under a name that came as text
+// which does not give its bytes back, and which could be more than one file
+// of its folder: shown is the name as well as it can be shown.
+inline std::string NameNotExactText(std::string_view shown)
+{
+    std::string text(shown);
+    text += " was left alone: its name could not be read exactly as it is on disk.";
+    return text;
+}
+
+// What the line for the handed files says after their batch, until the next
+// command: "4 files locked.", "1 file unlocked.", "No file locked.".
+inline std::string BatchDoneText(std::size_t files, bool locked)
+{
+    std::string text =
+        files == 0 ? std::string("No file") : std::to_string(files) + (files == 1 ? " file" : " files");
+    text += locked ? " locked." : " unlocked.";
+    return text;
+}
 
 } // namespace DesktopMessages

@@ -175,6 +175,7 @@ bool MainDialogModel::HandFolders(const std::vector<std::string>& paths)
         return false;
     }
     m_handedFiles.clear();
+    m_doneLine.clear();
     m_handedFolders = std::make_unique<HandedFolders>(paths);
     if (m_port.scheduleCountStep) {
         m_handedFolders->Step(m_countStepTime);
@@ -220,6 +221,7 @@ void MainDialogModel::RunFolderBatch(bool encrypt)
     const auto leave = [&](const std::string& path) {
         if (leftAlone++ == 0)
             first = path;
+        ++m_leftLocked; // not among the files the line says were changed
     };
     const FileOperation operation = [&](const std::string& path, const std::string& key) {
         if (const std::exception_ptr failure = folders->FailureAt(path))
@@ -228,8 +230,10 @@ void MainDialogModel::RunFolderBatch(bool encrypt)
             // A file handed itself, as a chosen one.
             if (encrypt)
                 EncryptFile(path, key);
-            else if (DecryptFile(path, key) == DecryptResult::invalidKey)
+            else if (DecryptFile(path, key) == DecryptResult::invalidKey) {
+                ++m_leftLocked;
                 ShowBoxDuringBatch(InvalidKeyBoxText(path));
+            }
             return;
         }
         if (encrypt) {
@@ -247,7 +251,7 @@ void MainDialogModel::RunFolderBatch(bool encrypt)
                                    : NotLockedWithKeyBoxText(leftAlone, first));
     };
     try {
-        RunBatch(operation);
+        RunBatch(operation, encrypt ? BatchVerb::lock : BatchVerb::unlock);
     } catch (...) {
         // Said before the failure's own box, which the front's guard shows.
         closingBox();

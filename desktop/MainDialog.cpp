@@ -1,15 +1,19 @@
 #include "desktop/MainDialog.h"
 
+#include "core/FileException.h"
 #include "core/FileExists.h"
 #include "core/FileLock.h"
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
+#include "desktop/AppNames.h"
 #include "desktop/DesktopMessages.h"
 #include "desktop/FolderBatch.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/SetForScope.h"
+#include "desktop/ShownName.h"
 #include "res/resource.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -87,10 +91,11 @@ std::size_t Characters(std::string_view text)
 std::string_view NameOf(std::string_view path, std::string_view separators)
 {
     std::string_view trimmed = path;
-    if (trimmed.size() > 1 && separators.find(trimmed.back()) != std::string_view::npos)
+    // A folder's separator at its end ("C:" keeps its ":").
+    if (trimmed.size() > 1 && trimmed.back() != ':'
+        && separators.find(trimmed.back()) != std::string_view::npos)
         trimmed.remove_suffix(1);
-    const std::size_t last = trimmed.find_last_of(separators);
-    const std::string_view name = last == std::string_view::npos ? trimmed : trimmed.substr(last + 1);
+    const std::string_view name = trimmed.substr(NameStart(trimmed, separators));
     return name.empty() ? path : name;
 }
 
@@ -102,9 +107,9 @@ std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_v
         return {};
     constexpr std::string_view kMore = ", ...";
     std::string line = std::to_string(paths.size()) + (paths.size() == 1 ? " file: " : " files: ");
-    line += NameOf(paths.front(), separators);
+    line += ShownName(NameOf(paths.front(), separators));
     for (std::size_t i = 1; i < paths.size(); ++i) {
-        const std::string_view name = NameOf(paths[i], separators);
+        const std::string name = ShownName(NameOf(paths[i], separators));
         // Room for this name, and for the ending should another not fit.
         const std::size_t after = i + 1 < paths.size() ? kMore.size() : 0;
         if (Characters(line) + 2 + Characters(name) + after > kHandedFilesLineLength) {
@@ -123,7 +128,7 @@ std::string HandedFilesList(const std::vector<std::string>& paths)
     for (const std::string& path : paths) {
         if (!list.empty())
             list += '\n';
-        list += path;
+        list += ShownName(path);
     }
     return list;
 }
@@ -145,7 +150,7 @@ std::string InvalidKeyBoxText(std::string_view path)
 {
     std::string text(Messages::kInvalidKey);
     text += '\n';
-    text += path;
+    text += ShownName(path);
     return text;
 }
 
@@ -184,15 +189,18 @@ void MainDialogModel::OnEncrypt()
 {
     if (m_handedFolders)
         return RunFolderBatch(true);
-    RunBatch(EncryptOperation());
+    RunBatch(EncryptOperation(), BatchVerb::lock);
 }
 
 void MainDialogModel::OnDecrypt()
 {
     if (m_handedFolders)
         return RunFolderBatch(false);
-    RunBatch(
-        DecryptOperation([this](const std::string& path) { ShowBoxDuringBatch(InvalidKeyBoxText(path)); }));
+    RunBatch(DecryptOperation([this](const std::string& path) {
+                 ++m_leftLocked;
+                 ShowBoxDuringBatch(InvalidKeyBoxText(path));
+             }),
+             BatchVerb::unlock);
 }
 
 void MainDialogModel::HandFiles(std::vector<std::string> paths)
@@ -200,6 +208,7 @@ void MainDialogModel::HandFiles(std::vector<std::string> paths)
     if (HandFolders(paths))
         return;
     m_handedFiles = std::move(paths);
+    m_doneLine.clear();
     ShowHandedFiles();
 }
 
@@ -211,17 +220,34 @@ void MainDialogModel::ShowHandedFiles()
         m_port.showHandedFiles(m_handedFolders->Line(m_port.folderSeparators), m_handedFolders->FullList());
         return;
     }
-    m_port.showHandedFiles(HandedFilesLine(m_handedFiles, m_port.folderSeparators),
-                           HandedFilesList(m_handedFiles));
+    if (m_handedFiles.empty() && !m_doneLine.empty())
+        m_port.showHandedFiles(m_doneLine, {});
+    else
+        m_port.showHandedFiles(HandedFilesLine(m_handedFiles, m_port.folderSeparators),
+                               HandedFilesList(m_handedFiles));
 }
 
-void MainDialogModel::RunBatch(const FileOperation& operation)
+void MainDialogModel::RunBatch(const FileOperation& operation, BatchVerb verb)
 {
+    // What the last batch of handed files did is said until the next command.
+    if (!m_doneLine.empty()) {
+        m_doneLine.clear();
+        ShowHandedFiles();
+    }
     std::vector<std::string> paths;
+    const bool handed = !m_handedFiles.empty();
+    std::size_t acted = 0; // before lineGoes, which reads it at its end
     std::optional<AtScopeExit> lineGoes;
-    if (!m_handedFiles.empty()) {
+    m_leftLocked = 0;
+    if (handed) {
         paths.swap(m_handedFiles);
-        lineGoes.emplace([this] { ShowHandedFiles(); });
+        // Also when a failure ends the batch: the files before it are done.
+        lineGoes.emplace([this, verb, &acted] {
+            if (verb != BatchVerb::none)
+                m_doneLine = DesktopMessages::BatchDoneText(acted - std::min(acted, m_leftLocked),
+                                                            verb == BatchVerb::lock);
+            ShowHandedFiles();
+        });
     } else {
         paths = m_port.chooseFiles();
     }
@@ -235,10 +261,16 @@ void MainDialogModel::RunBatch(const FileOperation& operation)
         if (!progress.GoOn(done) || (m_port.endRequested && m_port.endRequested()))
             return;
         const std::string& path = paths[done];
-        // A file deleted or moved since it was chosen is passed over quietly.
-        if (!FileExists(path))
+        // A file deleted or moved since it was chosen is passed over quietly;
+        // one handed over that names nothing is said, as the command line's
+        // program says it, and the batch goes on.
+        if (!FileExists(path)) {
+            if (handed)
+                ShowBoxDuringBatch(Messages::FormatFileError(CFileException::fileNotFound, ShownName(path)));
             continue;
+        }
         operation(path, key);
+        ++acted;
     }
 }
 

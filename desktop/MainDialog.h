@@ -27,7 +27,7 @@ FileOperation EncryptOperation();
 FileOperation DecryptOperation(std::function<void(const std::string& path)> reportInvalidKey);
 
 // The box Decrypt shows for a file whose key does not match: "Invalid key",
-// then the file's full name on its own line. In a batch, a report that does
+// then the file's full name on its own line (as ShownName shows it). In a batch, a report that does
 // not say which file stayed locked cannot be acted on.
 std::string InvalidKeyBoxText(std::string_view path);
 
@@ -41,17 +41,24 @@ bool IsAboutCommand(unsigned id);
 void OnHelp(const DesktopPort& port, std::string_view page, int activeTemplateId);
 
 // The line under the key group that names the files handed to the program:
-// "1 file: clip.mp4", "3 files: clip.mp4, film.mkv, show.avi". It names as
+// "1 file: clip.mp4", "3 files: clip.mp4, film.mkv, show.avi", each name as
+// ShownName shows it (desktop/ShownName.h: a newline or a byte that is not
+// UTF-8 escaped, so that the line stays one line). It names as
 // many files as fit in kHandedFilesLineLength characters (the line's width
 // in the template, 176 dialog units, in average characters of 4 units), the
 // first always, and ends in ", ..." when some are left out; a front cuts
 // what still does not fit its pixels. A file's name is what follows
-// the last folder separator of its path (one at its end aside); a folder or
-// a device is named like any file.
+// the last folder separator of its path (one at its end aside; on Windows a
+// ":" only as a drive's, NameStart in desktop/AppNames.h, so that a stream
+// keeps its file's name); a folder or a device is named like any file.
 inline constexpr std::size_t kHandedFilesLineLength = 44;
 std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_view separators);
-// The line's tooltip: every path in full, one a line.
+// The line's tooltip: every path in full (as ShownName shows it), one a line.
 std::string HandedFilesList(const std::vector<std::string>& paths);
+
+// What a batch does to each file, for the line that says what a batch of
+// handed files did ("4 files locked."); none for another operation.
+enum class BatchVerb { none, lock, unlock };
 
 class HandedFolders;
 
@@ -77,8 +84,11 @@ public:
     // Files handed to the program (on its command line, or dropped onto the
     // dialog) are the next batch: the next Encrypt or Decrypt acts on them in
     // place of the chooser, once, and the line names them until that batch
-    // ends, by whatever way. Files handed again replace those not yet acted
-    // on; none leaves the chooser to the buttons.
+    // ends, by whatever way; then it says what the batch did ("4 files
+    // locked.", DesktopMessages::BatchDoneText) until the next command. Files
+    // handed again replace those not yet acted on; none leaves the chooser to
+    // the buttons. A handed file that names nothing is reported when its
+    // batch comes to it ("... was not found."), and the batch goes on.
     void HandFiles(std::vector<std::string> paths);
     const std::vector<std::string>& HandedFiles() const { return m_handedFiles; }
     // Whether folders were handed in place of files (desktop/FolderBatch.h).
@@ -99,8 +109,9 @@ public:
     // batch at that path and leaves this function, for the front's guard to
     // report. A long batch shows its progress through the port, whose Cancel
     // stops it between two files; so does the program's end
-    // (DesktopPort::endRequested).
-    void RunBatch(const FileOperation& operation);
+    // (DesktopPort::endRequested). verb: what the line says of a batch of
+    // handed files afterwards.
+    void RunBatch(const FileOperation& operation, BatchVerb verb = BatchVerb::none);
 
     // The Help button and the window menu's About entry open the About box.
     void OnHelpButton();
@@ -128,4 +139,6 @@ private:
     ProgressPacing* m_batchPacing = nullptr;        // the running batch's, if any
     std::vector<std::string> m_handedFiles;         // the next batch's, if handed
     std::unique_ptr<HandedFolders> m_handedFolders; // or the folders handed
+    std::string m_doneLine;       // what the last batch of handed files did, until the next command
+    std::size_t m_leftLocked = 0; // the running batch's files whose key did not match
 };

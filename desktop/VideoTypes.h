@@ -3,12 +3,12 @@
 #include <span>
 #include <string_view>
 
-// The kinds of video the desktop programs offer to open: the media types
-// their desktop entry lists (res/example.tarnwell.quorvel.desktop,
-// MimeType=), each with the name endings that mark a file of that type. In
-// a folder handed to the program, a file counts as a video by its name's
-// ending alone, compared without regard to case ("CLIP.MP4"). The one list:
-// a test holds the desktop entry to it.
+// The kinds of video a folder handed to the desktop programs is searched
+// for: media types players open, each with the name endings that mark a file
+// of that type. (The desktop entry names no type, so that the program is
+// never a file's default opener; this is the one list.) In a folder handed
+// to the program, a file counts as a video by its name's ending alone,
+// compared without regard to case ("CLIP.MP4").
 struct VideoType {
     std::string_view mediaType;
     std::span<const std::string_view> extensions; // without the dot, lower case

@@ -15,7 +15,9 @@
 // nothing until Hold() and lets go at Release() or when it goes.
 //
 // The mask is the calling thread's: a program with threads of its own must
-// hold the signals in those threads too (or before it starts them).
+// hold the signals in those threads too (or before it starts them). A hold
+// made while the same thread holds them already changes nothing and costs
+// nothing; the first hold of a thread must be let go by that thread.
 class SignalHold
 {
 public:
@@ -30,6 +32,10 @@ public:
 
 private:
     bool m_held = false;
+    // Made inside another hold of the same thread: it changed nothing, and
+    // its release changes nothing (the outer hold must outlive it, and may
+    // be let go by another thread only once it has).
+    bool m_inner = false;
     sigset_t m_previous{};
 };
 

@@ -27,7 +27,7 @@ bool WasQtsOwnChooser(const QFileDialog& chooser)
 
 } // namespace
 
-QStringList ChooseFilesInDialog(QWidget* owner)
+ChosenFiles ChooseFilesInDialog(QWidget* owner)
 {
     KeepChooserStateUnsaved();
     // The chooser lives only as long as the choice: its file system model
@@ -53,5 +53,5 @@ QStringList ChooseFilesInDialog(QWidget* owner)
     // and so name files that do not exist: there, names come as chosen.
     if (!WasQtsOwnChooser(chooser))
         chooser.setDefaultSuffix(QString());
-    return chooser.selectedFiles();
+    return ChosenFiles(chooser.selectedUrls());
 }

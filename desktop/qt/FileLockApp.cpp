@@ -18,7 +18,7 @@ static void InitResources()
 
 // The help page's folder, installed under the data folder beside the
 // program's folder (res/CMakeLists.txt), and so also found in the build tree.
-const char* const kHelpFolder = "/../share/doc/quorvel/help/";
+const char* const kHelpFolder = "/../share/quorvel/help/";
 
 // The desktop entry's name without ".desktop": docks and task bars match the
 // window to the entry by it.
@@ -54,7 +54,7 @@ bool CFileLockApp::InitInstance()
 {
     CFileLockDialog dialog;
     if (!m_filesToOpen.empty())
-        dialog.HandFiles(m_filesToOpen);
+        dialog.HandFilesOpened(m_filesToOpen);
     const SetForScope<QWidget> mainWindow(m_pMainWnd, &dialog);
     dialog.exec();
     return false;

@@ -1,10 +1,14 @@
 #include "desktop/qt/FileLockDialog.h"
 
 #include "desktop/AppNames.h"
+#include "desktop/DesktopMessages.h"
 #include "desktop/DialogTemplate.h"
+#include "desktop/ShownName.h"
 #include "desktop/qt/AboutBox.h"
 #include "desktop/qt/CoreText.h"
 #include "desktop/qt/FailureGuard.h"
+#include "desktop/qt/LocalNames.h"
+#include "desktop/qt/MessageBox.h"
 #include "desktop/qt/ProgramIcon.h"
 #include "desktop/qt/Settings.h"
 #include "desktop/qt/SignalWatch.h"
@@ -66,16 +70,28 @@ void ShowAsterisks(QLineEdit* field)
     field->setStyle(style);
 }
 
-// The local files among a drag's URLs, as the core takes their paths.
+// The local files among a drag's URLs, their paths as bytes (LocalNames.h),
+// read from the list as the source wrote it.
 std::vector<std::string> LocalFiles(const QMimeData* data)
 {
-    std::vector<std::string> paths;
     if (!data || !data->hasUrls())
-        return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.push_back(ToCoreText(url.toLocalFile()));
-    return paths;
+        return {};
+    return LocalPathsOfUriList(data->data(QStringLiteral("text/uri-list")));
+}
+
+// The paths as they are meant (ExactPath); each that cannot be told is
+// reported, named as well as it can be, and left out.
+std::vector<std::string> ExactPaths(std::vector<std::string> paths)
+{
+    std::vector<std::string> exact;
+    exact.reserve(paths.size());
+    for (std::string& path : paths) {
+        if (std::optional<std::string> taken = ExactPath(path))
+            exact.push_back(std::move(*taken));
+        else
+            AfxMessageBox(FromCoreText(DesktopMessages::NameNotExactText(ShownName(path))), MB_OK);
+    }
+    return exact;
 }
 
 } // namespace
@@ -150,13 +166,17 @@ DesktopPort CFileLockDialog::MakePort()
 {
     DesktopPort port = ApplicationPort();
     port.chooseFiles = [this] {
-        const QStringList chosen = m_chooseFiles(this);
-        m_recentFiles.Forget(chosen);
+        const ChosenFiles chosen = m_chooseFiles(this);
         std::vector<std::string> paths;
-        paths.reserve(static_cast<std::size_t>(chosen.size()));
-        for (const QString& path : chosen)
-            paths.push_back(ToCoreText(path));
-        return paths;
+        paths.reserve(static_cast<std::size_t>(chosen.urls.size()));
+        for (const QUrl& url : chosen.urls)
+            if (std::optional<std::string> path = LocalPathOf(url))
+                paths.push_back(std::move(*path));
+        std::vector<std::string> exact = ExactPaths(paths);
+        // The list names a file by its bytes, or by the text the chooser gave.
+        paths.insert(paths.end(), exact.begin(), exact.end());
+        m_recentFiles.Forget(paths);
+        return exact;
     };
     port.readKeyField = [this] { return std::optional<std::string>(ToCoreText(m_editKey->text())); };
     port.showProgress = [this](std::size_t done, std::size_t total) { m_progress.Show(done, total); };
@@ -171,10 +191,12 @@ DesktopPort CFileLockDialog::MakePort()
         const QString line = FromCoreText(text);
         m_handedFiles->setText(
             m_handedFiles->fontMetrics().elidedText(line, Qt::ElideRight, m_handedFiles->width()));
-        // Plain text: a name may look like markup.
-        m_handedFiles->setToolTip(
-            fullList.empty() ? QString()
-                             : Qt::convertFromPlainText(FromCoreText(fullList), Qt::WhiteSpaceNoWrap));
+        // Plain text: a name may look like markup. A screen reader gets the
+        // list as text, not the tooltip's markup.
+        const QString list = FromCoreText(fullList);
+        m_handedFiles->setToolTip(list.isEmpty() ? QString()
+                                                 : Qt::convertFromPlainText(list, Qt::WhiteSpaceNoWrap));
+        m_handedFiles->setAccessibleDescription(list);
         m_handedFiles->setVisible(!line.isEmpty());
     };
     port.folderSeparators = kPosixFolderSeparators;
@@ -184,6 +206,12 @@ DesktopPort CFileLockDialog::MakePort()
         QTimer::singleShot(0, this, [this] { RunCommand([this] { OnCountStep(); }); });
     };
     return port;
+}
+
+void CFileLockDialog::HandFilesOpened(std::vector<std::string> paths)
+{
+    m_recentFiles.Forget(paths);
+    HandFiles(std::move(paths));
 }
 
 void CFileLockDialog::OnChangeKey()
@@ -223,7 +251,11 @@ void CFileLockDialog::dropEvent(QDropEvent* event)
     if (paths.empty())
         return;
     event->acceptProposedAction();
-    RunCommand([&] { HandFiles(std::move(paths)); });
+    RunCommand([&] {
+        paths = ExactPaths(std::move(paths));
+        if (!paths.empty())
+            HandFiles(std::move(paths));
+    });
 }
 
 bool CFileLockDialog::eventFilter(QObject* watched, QEvent* event)

@@ -31,6 +31,11 @@ public:
     // The key rule: enables Encrypt as the model says.
     void OnChangeKey();
 
+    // Files the program was opened with (its command line; a file manager's
+    // "Open With"): handed to the dialog (HandFiles), and taken out of the
+    // recently used list, where a file manager may have put them.
+    void HandFilesOpened(std::vector<std::string> paths);
+
     QLineEdit* m_editKey = nullptr;
     // The line naming the handed files, cut with "..." where it is too long;
     // hidden while there are none.

@@ -1,8 +1,12 @@
 #include "desktop/qt/HelpWindow.h"
 
 #include "desktop/qt/ProgramIcon.h"
+#include "desktop/qt/WindowGroup.h"
+
+#include <QApplication>
 
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
@@ -80,10 +84,25 @@ CHelpWindow::CHelpWindow()
 
 void CHelpWindow::ShowPage(const QUrl& url)
 {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != this)
+        m_returnTo = active;
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        LeaveWindowGroup(this);
     show();
     // The same page at another section is not read again, only scrolled.
     m_browser->setSource(url);
     raise();
     activateWindow();
+}
+
+void CHelpWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Closed while the user was in it: back to the window F1 was pressed in,
+    // not to whichever window the window manager picks (another program's).
+    if (QApplication::activeWindow() == this && m_returnTo && m_returnTo->isVisible()
+        && !event->spontaneous())
+        m_returnTo->activateWindow();
 }

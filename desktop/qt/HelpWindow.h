@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -11,7 +12,9 @@ class QUrl;
 // the dialogs, usable while one of them waits for the user. Links within
 // the page move within it; links to other sites go to the desktop's
 // browser. Escape or Ctrl+W closes it (it is hidden, and kept for the next
-// F1).
+// F1), and the window it was opened from is active again. It stands outside
+// the program's window group, so that it comes above the main dialog when
+// the user activates it (WindowGroup.h).
 class CHelpWindow : public QWidget
 {
     Q_OBJECT
@@ -24,6 +27,12 @@ public:
 
     QTextBrowser* Browser() const { return m_browser; }
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QTextBrowser* m_browser;
+    // The window that was active when the page was asked for: it gets the
+    // focus back when the help window closes while active.
+    QPointer<QWidget> m_returnTo;
 };

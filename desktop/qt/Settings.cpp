@@ -16,6 +16,7 @@ QString DefaultKeyFile()
 QString ReadDefaultKey()
 {
     const std::filesystem::path file(QFile::encodeName(DefaultKeyFile()).toStdString());
-    // The file is UTF-8, whatever the locale.
-    return QString::fromStdString(ReadDefaultKeyFile(file));
+    // Text without a byte order mark is UTF-8, whatever the locale, as the
+    // key field's text is.
+    return QString::fromStdString(ReadDefaultKeyFile(file, KeyEncoding{}));
 }

@@ -1,8 +1,10 @@
 #include "desktop/qt/FileLockApp.h"
 #include "desktop/qt/SignalWatch.h"
+#include "desktop/qt/StartFailure.h"
 
 #include "core/StandardStreams.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +21,9 @@ int main(int argc, char** argv)
     std::vector<std::string> files = FilesFromArguments(argc, argv);
     {
         int programOnly = argc > 0 ? 1 : 0;
+        std::optional<StartFailureGuard> startGuard(std::in_place);
         CFileLockApp app(programOnly, argv);
+        startGuard.reset();
         const SignalsReachApplication signalsReach(&app);
         app.m_filesToOpen = std::move(files);
         app.InitInstance();

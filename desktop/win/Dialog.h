@@ -41,6 +41,17 @@ public:
     // lines than its rectangle holds, so that the layout keeps its
     // proportions. Done once the window is made; again after a font change.
     void FitToTexts();
+    // The right margin as wide as the left one: where a line of a static
+    // text ends closer to the right edge than the leftmost control stands
+    // from the left edge, the dialog widens (its controls stay). Part of
+    // FitToTexts.
+    void KeepRightMargin();
+
+    // A move to a monitor of another scale (WM_DPICHANGED): the dialog
+    // takes the place the system suggests, its font, controls and icons
+    // the size the template gives them at dpi, laid out again from the
+    // template's rectangles (FitToTexts included).
+    void ChangeDpi(UINT dpi, const RECT& suggested);
 
     int GetTemplateId() const { return m_templateId; }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
@@ -84,4 +95,20 @@ private:
     // size, as the template made them: FitToTexts scales from these.
     std::vector<std::pair<HWND, RECT>> m_made;
     SIZE m_madeClient{};
+    // The same at the scale the dialog was made at, with that scale, its
+    // font and its icons' sizes and images: a change of scale starts from
+    // these.
+    std::vector<std::pair<HWND, RECT>> m_madeAtFirst;
+    SIZE m_madeClientAtFirst{};
+    UINT m_madeDpi = 96;
+    LOGFONTW m_madeFont{};
+    SIZE m_madeUnits{}; // the dialog base units of that font
+    struct IconAtFirst {
+        HWND control;
+        HICON source;
+        int size;
+    };
+    std::vector<IconAtFirst> m_iconsAtFirst;
+    HFONT m_font = nullptr; // the font made for another scale, when there is one
+    void FreeFont();
 };

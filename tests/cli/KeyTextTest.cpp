@@ -65,7 +65,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadKeyLineCase, testing::Values(
     LineCase{"secret123\r\n", Text("secret12", 9)},
     LineCase{std::string("ab\0c\n", 5), Text(std::string("ab\0c", 4), 4, true)},
     LineCase{std::string("secret12\0\n", 10), Text("secret12", 9, true)},
-    LineCase{std::string("ok\nzero\0\n", 9), Text("ok", 2)}));
+    LineCase{std::string("ok\nzero\0\n", 9), Text("ok", 2)},
+    // A UTF-8 byte order mark at the start, as Notepad writes it, is no
+    // part of the key; anywhere else, or a part of one, is.
+    LineCase{"\xEF\xBB\xBFsecret12\r\n", Text("secret12", 8)},
+    LineCase{"\xEF\xBB\xBF", Text("", 0)},
+    LineCase{"\xEF\xBB\xBF\r\n", Text("", 0)},
+    LineCase{"\xEF\xBB\xBF\xEF\xBB\xBF" "ab\n", Text("\xEF\xBB\xBF" "ab", 5)},
+    LineCase{"\xEF\xBBsecret\n", Text("\xEF\xBBsecret", 8)},
+    LineCase{"\xEF\xBB", Text("\xEF\xBB", 2)},
+    LineCase{"\xEF\n", Text("\xEF", 1)},
+    LineCase{"ab\xEF\xBB\xBF" "cdefg\n", Text("ab\xEF\xBB\xBF" "cde", 10)}));
 // clang-format on
 
 TEST(ReadKeyLine, JudgesALineUpToTheBoundInFullButKeepsEightBytes)
@@ -149,7 +159,8 @@ namespace {
 TEST(KeyLine, TheSameLineWhereverTheReadsCutIt)
 {
     for (const std::string& input :
-         {std::string("secret12\r\nnext"), std::string("a\rb\r\r\n"),
+         {std::string("secret12\r\nnext"), std::string("a\rb\r\r\n"), std::string("\xEF\xBB\xBFkey\r\nx"),
+          std::string("\xEF\xBBkey\n"), "\xEF\xBB\xBF" + std::string(kMaxKeyLineLength, 'k') + "\n",
           std::string(kMaxKeyLineLength, 'k') + "\r\n", std::string(kMaxKeyLineLength + 1, 'k') + "\n"}) {
         KeyLine whole;
         whole.Take(input);

@@ -16,9 +16,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,28 +68,6 @@ TEST(VideoTypes, KnowsTheEndingsWhateverTheirCase)
     for (const char* name : {"notes.txt", "mp4", ".mp4", "song.ogg", "a.mp4.part", "a.mp", "a."})
         EXPECT_FALSE(IsVideoName(name)) << name;
 }
-
-#ifdef QUORVEL_DESKTOP_ENTRY
-TEST(VideoTypes, AreTheTypesTheDesktopEntryLists)
-{
-    std::ifstream entry(QUORVEL_DESKTOP_ENTRY);
-    std::string line;
-    std::set<std::string> listed;
-    while (std::getline(entry, line))
-        if (line.rfind("MimeType=", 0) == 0) {
-            std::istringstream types(line.substr(9));
-            for (std::string type; std::getline(types, type, ';');)
-                if (!type.empty())
-                    listed.insert(type);
-        }
-    std::set<std::string> known;
-    for (const VideoType& type : VideoTypes()) {
-        known.emplace(type.mediaType);
-        EXPECT_FALSE(type.extensions.empty()) << type.mediaType;
-    }
-    EXPECT_EQ(listed, known);
-}
-#endif
 
 TEST_F(FolderBatchTest, TheLineCountsTheVideosOfTheFolder)
 {
@@ -147,7 +122,7 @@ TEST_F(FolderBatchTest, EncryptLeavesWhatIsLockedWithTheKeyAloneAndSaysSoOnce)
     EXPECT_EQ(m_front.boxes, (std::vector<std::string>{AlreadyLockedBoxText(1, b)}));
     EXPECT_EQ(m_front.boxes.front(),
               "1 video in the folder was already locked with this key and was left as it was:\n" + b);
-    EXPECT_EQ(m_front.handedLine, "");
+    EXPECT_EQ(m_front.handedLine, "2 files locked.") << "those left alone are not counted";
     EXPECT_EQ(m_front.choosers, 0);
 
     // Locking the folder twice adds no layer to what the first run locked.
@@ -176,6 +151,7 @@ TEST_F(FolderBatchTest, DecryptSaysInvalidKeyOnceAtTheEndWithTheCountAndTheFirst
               (std::vector<std::string>{InvalidKeyBoxText(handed), NotLockedWithKeyBoxText(2, a)}));
     EXPECT_EQ(m_front.boxes.back(),
               "Invalid key\n2 videos in the folder are not locked with this key; the first:\n" + a);
+    EXPECT_EQ(m_front.handedLine, "1 file unlocked.") << "neither the handed file nor those left alone";
 }
 
 TEST_F(FolderBatchTest, AFileHandedItselfKeepsItsLayersAsAChosenFile)
@@ -206,7 +182,7 @@ TEST_F(FolderBatchTest, TheFirstFailureEndsTheBatchNamingTheFileAfterTheClosingB
     }
     EXPECT_EQ(m_front.boxes, (std::vector<std::string>{AlreadyLockedBoxText(1, a)}));
     EXPECT_EQ(ReadFile(c), Plain("c.mp4")) << "after the failure: untouched";
-    EXPECT_EQ(m_front.handedLine, "");
+    EXPECT_EQ(m_front.handedLine, "No file locked.");
 }
 
 TEST_F(FolderBatchTest, CountedInStepsFromTheEventLoopAndNoBatchBeforeTheCountIsThere)

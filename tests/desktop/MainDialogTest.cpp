@@ -223,6 +223,15 @@ TEST(HandedFilesLine, NamesTheFilesAsFarAsTheLineHasRoom)
         {{"C:\\Users\\Ann\\clip.mp4", "C:\\Users\\Ann\\Videos", "C:\\", "\\\\server\\share\\film.mkv"},
          kWindowsFolderSeparators,
          "4 files: clip.mp4, Videos, C:\\, film.mkv"},
+        // On Windows a ":" ends a folder only as a drive's: one that names a
+        // file's stream is a part of its name.
+        {{"C:\\v\\ads.bin:stream"}, kWindowsFolderSeparators, "1 file: ads.bin:stream"},
+        {{"\\\\?\\C:\\v\\clip.mp4:Zone.Identifier:$DATA"},
+         kWindowsFolderSeparators,
+         "1 file: clip.mp4:Zone.Identifier:$DATA"},
+        {{"D:film.mkv", "D:", "ads.bin:s", "1:x", "\\\\?\\C:"},
+         kWindowsFolderSeparators,
+         "5 files: film.mkv, D:, ads.bin:s, 1:x, C:"},
         // On Linux "\" is a character of a name.
         {{"/v/a\\b.mp4"}, kPosixFolderSeparators, "1 file: a\\b.mp4"},
     };
@@ -236,30 +245,48 @@ TEST(HandedFilesLine, NamesTheFilesAsFarAsTheLineHasRoom)
 
 TEST_F(MainDialogModelTest, HandedFilesReplaceTheChooserOnce)
 {
-    const std::vector<std::string> handed = {MakePlain("clip.mp4"), MakePlain("film.mkv"),
-                                             m_dir / "gone.avi"};
+    const std::vector<std::string> handed = {MakePlain("clip.mp4"), m_dir / "gone.avi",
+                                             MakePlain("film.mkv")};
     m_model.HandFiles(handed);
-    EXPECT_EQ(m_front.handedLine, "3 files: clip.mp4, film.mkv, gone.avi");
+    EXPECT_EQ(m_front.handedLine, "3 files: clip.mp4, gone.avi, film.mkv");
     EXPECT_EQ(m_front.handedList, handed[0] + "\n" + handed[1] + "\n" + handed[2]);
 
-    // The line stays while its batch runs.
+    // The line stays while its batch runs. A handed file that names nothing
+    // is said, and the batch goes on.
     std::vector<std::string> linesDuringBatch;
-    m_model.RunBatch([&](const std::string& path, const std::string& key) {
-        linesDuringBatch.push_back(m_front.handedLine);
-        EncryptFile(path, key);
-    });
+    m_model.RunBatch(
+        [&](const std::string& path, const std::string& key) {
+            linesDuringBatch.push_back(m_front.handedLine);
+            EncryptFile(path, key);
+        },
+        BatchVerb::lock);
     EXPECT_EQ(m_front.choosers, 0);
-    EXPECT_EQ(linesDuringBatch, std::vector<std::string>(2, "3 files: clip.mp4, film.mkv, gone.avi"));
+    EXPECT_EQ(linesDuringBatch, std::vector<std::string>(2, "3 files: clip.mp4, gone.avi, film.mkv"));
+    EXPECT_EQ(m_front.boxes, (std::vector<std::string>{handed[1] + " was not found."}));
     EXPECT_EQ(ReadFile(handed[0]), Locked(Plain("clip.mp4"), "Abcdefgh"));
-    EXPECT_EQ(ReadFile(handed[1]), Locked(Plain("film.mkv"), "Abcdefgh"));
-    EXPECT_EQ(m_front.handedLine, "") << "the line goes with its batch";
+    EXPECT_EQ(ReadFile(handed[2]), Locked(Plain("film.mkv"), "Abcdefgh"));
+    EXPECT_EQ(m_front.handedLine, "2 files locked.") << "then the line says what its batch did";
+    EXPECT_EQ(m_front.handedList, "");
     EXPECT_TRUE(m_model.HandedFiles().empty());
 
-    // The next command asks the chooser again.
-    m_front.chosen = {handed[0]};
+    // The next command asks the chooser again, and the line goes; a chosen
+    // file that is gone is passed over quietly.
+    m_front.chosen = {handed[0], handed[1]};
     m_model.OnDecrypt();
     EXPECT_EQ(m_front.choosers, 1);
+    EXPECT_EQ(m_front.handedLine, "");
+    EXPECT_EQ(m_front.boxes.size(), 1U);
     EXPECT_EQ(ReadFile(handed[0]), Plain("clip.mp4"));
+
+    // One file, unlocked.
+    m_model.HandFiles({handed[2]});
+    m_model.OnDecrypt();
+    EXPECT_EQ(m_front.handedLine, "1 file unlocked.");
+    m_model.HandFiles({handed[1]});
+    m_model.OnEncrypt();
+    EXPECT_EQ(m_front.handedLine, "No file locked.");
+    m_model.HandFiles({handed[0]});
+    EXPECT_EQ(m_front.handedLine, "1 file: clip.mp4") << "files handed anew replace the last batch's line";
 }
 
 TEST_F(MainDialogModelTest, HandedFilesKeepTheBatchRules)
@@ -283,7 +310,7 @@ TEST_F(MainDialogModelTest, HandedFilesKeepTheBatchRules)
     EXPECT_EQ(m_front.boxes, (std::vector<std::string>{"Invalid key\n" + handed[0]}));
     EXPECT_EQ(ReadFile(handed[1]), Plain("2.avi"));
     EXPECT_EQ(ReadFile(handed[3]), Locked(Plain("4.avi"), "Abcdefg"));
-    EXPECT_EQ(m_front.handedLine, "");
+    EXPECT_EQ(m_front.handedLine, "1 file unlocked.") << "the files before the failure are done";
     EXPECT_EQ(m_front.choosers, 0);
 
     // Files handed again replace those not acted on yet; none hides the line.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -216,15 +217,19 @@ TEST_P(BlockedOutput, ASignalStopsNewFilesWhateverTheOutputDoes)
             locked += ReadFile(dir / (std::string("file-").append(std::to_string(i)))) != Content(i);
         return locked;
     };
-    // Held up: nothing changes for a while.
-    int before = -1;
-    for (int round = 0; round < 100; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        const int now = lockedCount();
-        if (now == before && now > 0)
+    // Held up: the pipe is full and stays so. Only then are the files
+    // looked at: reading one while the program holds it would make it
+    // refuse that file.
+    int waiting = -1;
+    for (int round = 0; round < 200; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        int now = 0;
+        ioctl(fds[0], FIONREAD, &now);
+        if (now == waiting && now > 0)
             break;
-        before = now;
+        waiting = now;
     }
+    const int before = lockedCount();
     ASSERT_LT(before, kCount) << "not held up by the pipe";
     kill(child.pid, signal);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

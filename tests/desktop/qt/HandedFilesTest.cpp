@@ -93,7 +93,9 @@ TEST_F(HandedFilesTest, StartedWithThreeFilesEncryptLocksThemWithoutTheChooser)
     QString lineText;
     QString tooltip;
     bool lineShown = false;
-    bool lineShownAfter = true;
+    QString lineAfter;
+    QString tooltipAfter;
+    bool lineShownAtNext = true;
     std::vector<std::string> afterBatch;
     ModalDriver run([&](QWidget* main) {
         auto* dialog = static_cast<CFileLockDialog*>(main);
@@ -105,10 +107,12 @@ TEST_F(HandedFilesTest, StartedWithThreeFilesEncryptLocksThemWithoutTheChooser)
         ModalDriver::ClickButton(dialog, QStringLiteral("Encrypt"));
         for (const std::string& file : files)
             afterBatch.push_back(ReadFile(file));
-        lineShownAfter = Line(dialog)->isVisible();
+        lineAfter = Line(dialog)->isVisible() ? Line(dialog)->text() : QString();
+        tooltipAfter = Line(dialog)->toolTip();
 
         // The next command asks the chooser again.
         ModalDriver::ClickButton(dialog, QStringLiteral("Decrypt"));
+        lineShownAtNext = Line(dialog)->isVisible();
         ModalDriver::CloseBox(dialog);
     });
     EXPECT_FALSE(app->InitInstance());
@@ -121,7 +125,9 @@ TEST_F(HandedFilesTest, StartedWithThreeFilesEncryptLocksThemWithoutTheChooser)
     EXPECT_EQ(afterBatch,
               (std::vector<std::string>{Locked(Plain("clip.mp4"), kKey), Locked(Plain("film.mkv"), kKey),
                                         Locked(Plain("show.avi"), kKey)}));
-    EXPECT_FALSE(lineShownAfter) << "the line goes with its batch";
+    EXPECT_EQ(lineAfter, "3 files locked.") << "the line says what its batch did";
+    EXPECT_EQ(tooltipAfter, "");
+    EXPECT_FALSE(lineShownAtNext) << "until the next command";
     EXPECT_EQ(m_choosers, 1) << "only the command after the batch asked for files";
 }
 
@@ -158,12 +164,13 @@ TEST_F(HandedFilesTest, DroppedFilesAreTheNextBatch)
         EXPECT_EQ(Line(m_dialog.get())->text(), "3 files: a.mp4, b.mkv, c.avi");
         EXPECT_EQ(m_dialog->m_editKey->text(), kKey) << "no path is typed into the key field";
         qobject_cast<QPushButton*>(m_dialog->GetDlgItem(IDC_ENCRYPT))->click();
-        EXPECT_FALSE(Line(m_dialog.get())->isVisible());
+        EXPECT_EQ(Line(m_dialog.get())->text(), "3 files locked.");
         EXPECT_EQ(ReadFile(files[1]), Locked(Plain("b.mkv"), kKey));
         Drop(target, urls);
+        EXPECT_EQ(Line(m_dialog.get())->text(), "3 files: a.mp4, b.mkv, c.avi");
         qobject_cast<QPushButton*>(m_dialog->GetDlgItem(IDC_DECRYPT))->click();
         EXPECT_EQ(ReadFile(files[1]), Plain("b.mkv"));
-        EXPECT_FALSE(Line(m_dialog.get())->isVisible());
+        EXPECT_EQ(Line(m_dialog.get())->text(), "3 files unlocked.");
     }
     EXPECT_EQ(m_choosers, 0);
 
@@ -273,7 +280,7 @@ TEST_F(HandedFilesTest, ADroppedFolderIsItsVideosCountedWithoutHoldingTheDialog)
         EXPECT_TRUE(Line(m_dialog.get())->isVisible());
         EXPECT_EQ(counted(), round.line);
         qobject_cast<QPushButton*>(m_dialog->GetDlgItem(IDC_ENCRYPT))->click();
-        EXPECT_FALSE(Line(m_dialog.get())->isVisible());
+        EXPECT_EQ(Line(m_dialog.get())->text(), "20 files locked.") << "each video once";
         for (std::size_t i = 0; i < round.videos.size(); ++i)
             EXPECT_EQ(ReadFile(round.videos[i]), Locked(Plain(std::to_string(i)), kKey)) << round.videos[i];
         Drop(m_dialog.get(), round.urls);

@@ -67,7 +67,7 @@ TEST_F(HelpTopicTest, F1AsksForTheTopicOfTheDialogInUse)
                            QStringLiteral("about-box")}));
     // The page beside the program's folder, in the build tree as installed.
     const QString page =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/doc/quorvel/help/quorvel.html");
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/quorvel/help/quorvel.html");
     ASSERT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
     for (const QString& file : m_files)
         EXPECT_EQ(file, page);

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,14 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -107,6 +117,117 @@ TEST_F(RecentFilesTest, OnlyTheChosenFilesEntriesGoAndTheRestStaysByteForByte)
     EXPECT_EQ(ModeOf(List()), 0600u);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"recently-used.xbel"})
         << "a temporary file was left behind";
+}
+
+// Entries a file manager added for files it opened with the program, under
+// any program's name; "file://localhost/" URIs; a name that is not UTF-8,
+// given as its bytes. The list keeps its mode, and its hard links and
+// symbolic link keep naming it.
+TEST_F(RecentFilesTest, EntriesOfAnyFormGoAndTheListKeepsItsModeAndLinks)
+{
+    const QByteArray thunar =
+        Bookmark("file:///videos/film.mkv").replace("name=\"Quorvel\"", "name=\"Thunar\"");
+    const QByteArray list = kHead + m_other + thunar + Bookmark("file://localhost/videos/clip.mp4")
+        + Bookmark("file:///videos/odd-%FF%FE.mp4") + m_web + kTail;
+    const std::vector<std::string> files = {"/videos/film.mkv", "/videos/./clip.mp4",
+                                            "/videos/odd-\xFF\xFE.mp4"};
+    const QByteArray kept = kHead + m_other + m_web + kTail;
+    const QString linked = m_dir.filePath(QStringLiteral("linked.xbel"));
+    const QString symbolic = m_dir.filePath(QStringLiteral("symbolic.xbel"));
+
+    for (const char* form : {"plain", "hard-linked", "behind a symbolic link"}) {
+        SCOPED_TRACE(form);
+        QFile::remove(linked);
+        QFile::remove(symbolic);
+        WriteAll(List(), list);
+        ASSERT_EQ(chmod(QFile::encodeName(List()).constData(), 0640), 0);
+        QString given = List();
+        if (std::string_view(form) == "hard-linked") {
+            ASSERT_EQ(link(QFile::encodeName(List()).constData(), QFile::encodeName(linked).constData()), 0);
+        }
+        if (std::string_view(form) == "behind a symbolic link") {
+            ASSERT_TRUE(QFile::link(List(), symbolic));
+            given = symbolic;
+        }
+        struct stat before {};
+        ASSERT_EQ(stat(QFile::encodeName(List()).constData(), &before), 0);
+
+        EXPECT_TRUE(ForgetRecentFiles(given, files));
+        EXPECT_EQ(ReadAll(List()), kept);
+        EXPECT_EQ(ModeOf(List()), 0640u);
+        struct stat after {};
+        ASSERT_EQ(stat(QFile::encodeName(List()).constData(), &after), 0);
+        if (std::string_view(form) == "hard-linked") {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "the list was replaced, its other name is another file";
+            EXPECT_EQ(ReadAll(linked), kept);
+        }
+        if (std::string_view(form) == "behind a symbolic link") {
+            EXPECT_TRUE(QFileInfo(symbolic).isSymLink());
+        }
+    }
+}
+
+// Another program writes the list all the while, as GLib does (read it, add
+// an entry, write a new list beside it, rename that over it, and read it
+// again once told of the change, a moment later): a second process adds an
+// entry a time, also putting the chosen file's back, while this one takes
+// the chosen file out again and again. None of the other program's entries
+// may be lost. (A writer that read the list within microseconds of its own
+// rename could still see this one's list in the instant before it is
+// swapped back: no lock guards the list.)
+TEST_F(RecentFilesTest, AnotherWriterRacingTheRewriteLosesNoEntry)
+{
+    constexpr int kEntries = 1500;
+    const std::string list = QFile::encodeName(List()).toStdString();
+    const QByteArray chosen =
+        "\n  <bookmark href=\"file:///videos/clip.mp4\" added=\"2026-12-15T21:00:00Z\"/>";
+    WriteAll(List(), kHead + chosen + kTail);
+
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (int i = 0; i < kEntries; ++i) {
+            std::string text;
+            {
+                std::ifstream in(list, std::ios::binary);
+                text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            const std::size_t end = text.rfind("\n</xbel>");
+            if (end == std::string::npos)
+                _exit(2);
+            std::string entries = "\n  <bookmark href=\"file:///other/" + std::to_string(i)
+                + ".mp4\" added=\"2026-12-15T21:00:00Z\"/>";
+            if (text.find("file:///videos/clip.mp4") == std::string::npos)
+                entries += chosen.toStdString();
+            text.insert(end, entries);
+            const std::string temporary = list + ".writer";
+            {
+                std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+                out << text;
+            }
+            if (rename(temporary.c_str(), list.c_str()) != 0)
+                _exit(3);
+            usleep(1000);
+        }
+        _exit(0);
+    }
+
+    int rewrites = 0;
+    int status = 0;
+    while (waitpid(writer, &status, WNOHANG) == 0) {
+        if (ForgetRecentFiles(List(), std::vector<std::string>{"/videos/clip.mp4"}))
+            ++rewrites;
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ForgetRecentFiles(List(), std::vector<std::string>{"/videos/clip.mp4"}));
+
+    const QByteArray result = ReadAll(List());
+    int lost = 0;
+    for (int i = 0; i < kEntries; ++i)
+        if (!result.contains("\"file:///other/" + QByteArray::number(i) + ".mp4\""))
+            ++lost;
+    EXPECT_EQ(lost, 0) << "of " << kEntries << " entries, over " << rewrites << " rewrites";
+    EXPECT_FALSE(result.contains("file:///videos/clip.mp4"));
 }
 
 TEST_F(RecentFilesTest, ListsWithNothingToTakeOutOrNotReadableAreLeftAlone)
@@ -215,6 +336,28 @@ TEST_F(RecentFilesBatchTest, NoChosenFileIsLeftInTheListAfterABatch)
     EXPECT_EQ(choosers, 1);
     EXPECT_EQ(ReadAll(List()), unrelated) << "right after the batch";
     EXPECT_TRUE(QTest::qWaitFor([&] { return rewritten; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(List()) == unrelated; }, 3000))
+        << ReadAll(List()).toStdString();
+}
+
+// A file manager that opens files with the program adds them to the list
+// under its own name (Thunar does), a moment after it started the program:
+// the files the program was opened with go as the chosen ones do.
+TEST_F(RecentFilesBatchTest, TheFilesTheProgramWasOpenedWithGoWhateverProgramAddedThem)
+{
+    const QString opened = m_files.filePath(QStringLiteral("film.mkv"));
+    WriteAll(opened, "0123456789abcdef film");
+    const QByteArray unrelated = kHead + Bookmark("file:///home/user/Documents/letter.odt") + kTail;
+    const QByteArray byThunar = Bookmark(UriOf(opened)).replace("name=\"Quorvel\"", "name=\"Thunar\"");
+    WriteAll(List(), unrelated);
+
+    m_dialog->HandFilesOpened({QFile::encodeName(opened).toStdString()});
+    bool added = false;
+    QTimer::singleShot(250, [&] {
+        WriteAll(List(), kHead + Bookmark("file:///home/user/Documents/letter.odt") + byThunar + kTail);
+        added = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return added; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ReadAll(List()) == unrelated; }, 3000))
         << ReadAll(List()).toStdString();
 }

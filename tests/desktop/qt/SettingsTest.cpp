@@ -25,7 +25,7 @@ TEST_F(DefaultKeyTest, IsBrisonetWithoutASetting)
     EXPECT_FALSE(QFileInfo::exists(m_config.filePath("Tarnwell")));
 }
 
-TEST_F(DefaultKeyTest, FillsTheFieldAsItIsAndTheKeyRuleRuns)
+TEST_F(DefaultKeyTest, FillsTheFieldWithAUsableKeyElseLeavesItEmptyAndTheKeyRuleRuns)
 {
     const struct {
         QByteArray line;
@@ -33,15 +33,23 @@ TEST_F(DefaultKeyTest, FillsTheFieldAsItIsAndTheKeyRuleRuns)
         bool encrypt;
     } cases[] = {
         {"secret12", "secret12", true},
-        {"short", "short", false},
-        {"muchtoolongkey", "muchtoolongkey", false},
+        // A key the program cannot use leaves the field empty, never with
+        // the public built-in key.
+        {"short", "", false},
+        {"muchtoolongkey", "", false},
         {"", "", false},                    // the empty field runs the key rule too
         {"\"a,b c,de\"", "a,b c,de", true}, // quoted
         {"a,b,c,de", "a,b,c,de", true},     // unquoted commas are still one key
         {"ab;cdefg", "ab;cdefg", true},     // no comment
-        {"ab, cdef", "ab, cdef", true},     // blanks kept
+        {"ab, cdef", "ab, cdef", true},     // blanks inside kept
+        {" mykey123 ", "mykey123", true},   // blanks at its ends dropped
+        {" mykey12 ", "", false},           // ... leaving 7 characters
+        {"\" ab cd  \"", " ab cd  ", true}, // quotes keep them
         {"ab\\0cdef", "ab\\0cdef", true},   // no escapes
-        {"secret12\r", "secret12", true},   // a control character ends the key
+        {"secret12\r", "secret12", true},   // a CR ends the line
+        {"cl\xe9"
+         "12345",
+         "", false}, // not UTF-8
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.toStdString());

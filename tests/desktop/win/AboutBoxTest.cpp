@@ -1,6 +1,7 @@
 // The About box, run modally over the main dialog as the program runs it.
 #include "WinFixture.h"
 
+#include "core/win/Utf16.h"
 #include "desktop/DialogTemplate.h"
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/Text.h"
@@ -10,6 +11,8 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,6 +202,69 @@ TEST_F(AboutBoxTest, WidensRatherThanClipsItsLinesInAWiderFont)
     DeleteObject(wider);
 }
 
+namespace {
+
+// Where a window's lines of static text end at the latest, and its left
+// margin: the leftmost control's distance from its left edge.
+std::pair<LONG, LONG> TextsEndAndMargin(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    LONG margin = client.right;
+    LONG end = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        margin = std::min(margin, PlaceOf(child).left);
+        wchar_t name[8] = L"";
+        GetClassNameW(child, name, 8);
+        if (_wcsicmp(name, L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+            end = std::max(end, PlaceOf(child).left + TextRoomOf(child).cx);
+    }
+    return {end, margin};
+}
+
+} // namespace
+
+// The right margin matches the left one: no line of the box ends closer to
+// the right edge than its leftmost control stands from the left edge, in the
+// font the system gives (at every scale: the same test runs at 192 DPI),
+// and where the line whose rectangle reaches the right edge, as the
+// template's longest does, fits its rectangle with less room to spare than
+// the margin (as in Windows' own dialog font).
+TEST_F(AboutBoxTest, EveryLineEndsAsFarFromTheRightEdgeAsTheLeftMarginIs)
+{
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    RECT client;
+    GetClientRect(about.m_hWnd, &client);
+    auto [end, margin] = TextsEndAndMargin(about.m_hWnd);
+    ASSERT_GT(margin, 0);
+    EXPECT_GE(client.right - end, margin) << "the longest line ends at " << end << " px of " << client.right;
+
+    // The line that reaches the right edge, with a text that just fits it.
+    HWND edgeLine = nullptr;
+    for (HWND child = GetWindow(about.m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (PlaceOf(child).right >= client.right - 1 && GetWindowTextLengthW(child) > 0)
+            edgeLine = child;
+    ASSERT_NE(edgeLine, nullptr);
+    RECT room;
+    GetClientRect(edgeLine, &room);
+    std::wstring text = L"I";
+    for (;;) {
+        SetWindowTextW(edgeLine, (text + L"l").c_str());
+        if (TextRoomOf(edgeLine).cx >= room.right || TextRoomOf(edgeLine).cy > room.bottom)
+            break;
+        text += L"l";
+    }
+    SetWindowTextW(edgeLine, text.c_str());
+    ASSERT_GT(TextRoomOf(edgeLine).cx, room.right - margin) << "a line ending within the margin";
+    about.FitToTexts();
+    GetClientRect(about.m_hWnd, &client);
+    std::tie(end, margin) = TextsEndAndMargin(about.m_hWnd);
+    EXPECT_GE(client.right - end, margin) << "the longest line ends at " << end << " px of " << client.right;
+    EXPECT_LE(client.right - end, margin + 1) << "no wider than the margin needs";
+    about.EndDialog(IDOK);
+}
+
 // The icon is drawn at the size its template rectangle has at the display's
 // scale (its longer side), and covers none of the texts.
 TEST_F(AboutBoxTest, IconTakesItsTemplateRectangleAndCoversNoText)
@@ -286,6 +352,131 @@ TEST_F(AboutBoxTest, DialogsGrowWithTheDisplay)
         else
             EXPECT_GE(client.right, across * 0.95);
         EXPECT_NEAR(client.bottom, down, down * 0.05);
+    }
+    about.EndDialog(IDOK);
+}
+
+namespace {
+
+struct Layout {
+    RECT window;
+    SIZE client;
+    std::vector<RECT> controls;
+    std::vector<LONG> fontHeights;
+    LONG iconSize = 0;
+};
+
+Layout LayoutOf(HWND dialog)
+{
+    Layout layout;
+    GetWindowRect(dialog, &layout.window);
+    RECT client;
+    GetClientRect(dialog, &client);
+    layout.client = SIZE{client.right, client.bottom};
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        layout.controls.push_back(PlaceOf(child));
+        LOGFONTW look{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), sizeof look, &look);
+        layout.fontHeights.push_back(std::abs(look.lfHeight));
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            ICONINFO info{};
+            if (GetIconInfo(reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)), &info)) {
+                BITMAP bitmap{};
+                GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+                layout.iconSize = bitmap.bmWidth;
+                DeleteObject(info.hbmColor);
+                DeleteObject(info.hbmMask);
+            }
+        }
+    }
+    return layout;
+}
+
+// WM_DPICHANGED as Windows sends it when a window moves to a monitor of
+// another scale: the new scale, and the rectangle it suggests (the window's
+// own, grown by the same factor, at a new place).
+void MoveToScale(HWND dialog, UINT from, UINT to, POINT at)
+{
+    RECT window;
+    GetWindowRect(dialog, &window);
+    RECT suggested{at.x, at.y, at.x + MulDiv(window.right - window.left, to, from),
+                   at.y + MulDiv(window.bottom - window.top, to, from)};
+    SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+}
+
+} // namespace
+
+// Moved to a monitor of another scale, a dialog follows it: the place the
+// system suggests, its client area, controls, font (in whole points) and icon
+// grown by the scales' ratio, and back again as they were.
+TEST_F(AboutBoxTest, DialogsFollowAMoveToAMonitorOfAnotherScale)
+{
+    const HDC screen = GetDC(nullptr);
+    const UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    const UINT larger = dpi * 3 / 2;
+    CAboutBox about;
+    ASSERT_TRUE(about.Create(m_dialog->m_hWnd));
+    const struct {
+        const char* name;
+        HWND window;
+        bool proportional; // the About box may widen more where its lines need it
+    } dialogs[] = {{"main", m_dialog->m_hWnd, true}, {"About", about.m_hWnd, false}};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        const Layout before = LayoutOf(dialog.window);
+        MoveToScale(dialog.window, dpi, larger, POINT{20, 30});
+        const Layout after = LayoutOf(dialog.window);
+        EXPECT_EQ(after.window.left, 20);
+        EXPECT_EQ(after.window.top, 30);
+        // The scales' ratio, but for the rounding of the font's height to
+        // whole pixels, by which the dialog units grow.
+        const double factor = double(larger) / dpi;
+        const auto slack = [factor](LONG was) { return std::max(2.0, was * factor * 0.05); };
+        EXPECT_NEAR(after.client.cy, before.client.cy * factor, slack(before.client.cy));
+        if (dialog.proportional) {
+            EXPECT_NEAR(after.client.cx, before.client.cx * factor, slack(before.client.cx));
+        } else {
+            // Its width follows its lines in the font of the new scale,
+            // whose height is rounded to whole pixels: none is cut off.
+            EXPECT_NEAR(after.client.cx, before.client.cx * factor, before.client.cx * factor * 0.05);
+            for (HWND child = GetWindow(dialog.window, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                RECT room;
+                GetClientRect(child, &room);
+                if (GetWindowTextLengthW(child) > 0) {
+                    EXPECT_LE(TextRoomOf(child).cx, room.right) << Narrow(TextOf(child));
+                    EXPECT_LE(TextRoomOf(child).cy, room.bottom) << Narrow(TextOf(child));
+                }
+            }
+        }
+        ASSERT_EQ(after.controls.size(), before.controls.size());
+        for (std::size_t i = 0; i < before.controls.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "control " << i);
+            const LONG height = before.controls[i].bottom - before.controls[i].top;
+            const LONG width = before.controls[i].right - before.controls[i].left;
+            EXPECT_NEAR(after.controls[i].top, before.controls[i].top * factor,
+                        slack(before.controls[i].top));
+            EXPECT_NEAR(after.controls[i].bottom - after.controls[i].top, height * factor, slack(height));
+            if (dialog.proportional) {
+                EXPECT_NEAR(after.controls[i].left, before.controls[i].left * factor,
+                            slack(before.controls[i].left));
+                EXPECT_NEAR(after.controls[i].right - after.controls[i].left, width * factor, slack(width));
+            }
+            EXPECT_NEAR(after.fontHeights[i], before.fontHeights[i] * factor, 1.0);
+        }
+        if (before.iconSize > 0) {
+            EXPECT_NEAR(after.iconSize, before.iconSize * factor, 1.0);
+        }
+
+        MoveToScale(dialog.window, larger, dpi, POINT{before.window.left, before.window.top});
+        const Layout back = LayoutOf(dialog.window);
+        EXPECT_EQ(back.client.cx, before.client.cx);
+        EXPECT_EQ(back.client.cy, before.client.cy);
+        EXPECT_EQ(back.fontHeights, before.fontHeights);
+        EXPECT_EQ(back.iconSize, before.iconSize);
+        for (std::size_t i = 0; i < before.controls.size(); ++i)
+            EXPECT_TRUE(EqualRect(&back.controls[i], &before.controls[i])) << "control " << i;
     }
     about.EndDialog(IDOK);
 }

@@ -82,23 +82,56 @@ protected:
 
 } // namespace
 
-TEST_F(DefaultKeyTest, FillsTheFieldAsWrittenInAppData)
+namespace {
+
+// Text in UTF-16 LE after its byte order mark, as Notepad's "Unicode" and
+// PowerShell 5's ">" write it.
+std::string AsNotepadUnicode(std::wstring_view text)
 {
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(DefaultKeyTest, FillsTheFieldAsWindowsReadsTheIniFileInAppData)
+{
+    ASSERT_EQ(GetACP(), 1252u) << "the cases count bytes of code page 1252";
     const struct {
-        const char* ini;
+        const char* name;
+        std::string ini;
         const wchar_t* field;
         bool encrypt;
     } cases[] = {
-        {"[General]\r\nDefaultKey=ab;cdefg\r\n", L"ab;cdefg", true},
-        {"[General]\r\nDefaultKey=\"ab, cdef\"\r\n", L"ab, cdef", true},
-        {"\xEF\xBB\xBF[General]\r\nDefaultKey=cl\xc3\xa9"
+        {"plain", "[General]\r\nDefaultKey=ab;cdefg\r\n", L"ab;cdefg", true},
+        {"quoted", "[General]\r\nDefaultKey=\"ab, cdef\"\r\n", L"ab, cdef", true},
+        {"UTF-8 with its byte order mark",
+         "\xEF\xBB\xBF[General]\r\nDefaultKey=cl\xc3\xa9"
          "12345\r\n",
          L"cl\u00e912345", true},
-        {"[General]\r\nDefaultKey=short\r\n", L"short", false},
-        {"[Other]\r\nDefaultKey=nothere1\r\n", L"brisonet", true},
+        {"Notepad's Unicode", AsNotepadUnicode(L"[General]\r\nDefaultKey=cl\u00e912345\r\n"),
+         L"cl\u00e912345", true},
+        {"blanks around =", "[General]\r\nDefaultKey = mykey123\r\n", L"mykey123", true},
+        {"names in lower case", "[general]\r\ndefaultkey=mykey123\r\n", L"mykey123", true},
+        {"the ANSI code page",
+         "[General]\r\nDefaultKey=cl\xe9"
+         "12345\r\n",
+         L"cl\u00e912345", true},
+        // A key the program cannot use leaves the field empty, never with
+        // the public built-in key.
+        {"too short", "[General]\r\nDefaultKey=short\r\n", L"", false},
+        {"a character the ANSI code page lacks",
+         "[General]\r\nDefaultKey=\xe6\x97\xa5"
+         "1234567\r\n",
+         L"", false},
+        {"another section only", "[Other]\r\nDefaultKey=nothere1\r\n", L"brisonet", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ini);
+        SCOPED_TRACE(c.name);
         WriteSettings(c.ini);
         CFileLockDialog dialog;
         ASSERT_TRUE(dialog.Create(nullptr));
@@ -109,4 +142,29 @@ TEST_F(DefaultKeyTest, FillsTheFieldAsWrittenInAppData)
         dialog.EndDialog(IDCANCEL);
         EXPECT_EQ(ReadFile(Narrow(DefaultKeyFile().wstring())), c.ini) << "never written";
     }
+}
+
+// The program as a user starts it, with a Quorvel.ini that Notepad saved as
+// "Unicode": the key of the file, not the built-in one, locks the file.
+TEST_F(DefaultKeyTest, TheRunningProgramLocksWithTheKeyOfAnIniFileSavedAsUnicode)
+{
+    WriteSettings(AsNotepadUnicode(L"[General]\r\nDefaultKey = \"my key 1\"\r\n"));
+    TempDir dir;
+    const std::string clip = dir / "clip.mp4";
+    WriteFile(clip, "0123456789abcdef");
+    CFileLockApp* app = static_cast<CFileLockApp*>(AfxGetApp());
+    app->m_filesToOpen = {clip};
+    std::wstring field;
+    std::string locked;
+    WindowDriver driver([&](HWND window) {
+        field = TextOf(GetDlgItem(window, IDC_KEY));
+        SendMessageW(GetDlgItem(window, IDC_ENCRYPT), BM_CLICK, 0, 0);
+        locked = ReadFile(clip);
+        WindowDriver::PressKey(window, VK_ESCAPE);
+    });
+    EXPECT_FALSE(app->InitInstance());
+    app->m_filesToOpen.clear();
+    EXPECT_EQ(driver.Count(), 1);
+    EXPECT_EQ(field, L"my key 1");
+    EXPECT_EQ(locked, "my key 189abcdef01234567");
 }

@@ -118,7 +118,8 @@ TEST_F(HandedFilesTest, StartedWithThreeFilesEncryptLocksThemWithoutTheChooser)
     std::wstring lineText;
     std::wstring tooltip;
     std::vector<std::string> afterBatch;
-    bool lineShownAfter = true;
+    std::wstring lineAfter;
+    bool lineShownAtNext = true;
     WindowDriver driver([&](HWND window) {
         auto* dialog = static_cast<CFileLockDialog*>(AfxGetApp()->m_pMainWnd);
         ASSERT_EQ(dialog->m_hWnd, window);
@@ -131,9 +132,10 @@ TEST_F(HandedFilesTest, StartedWithThreeFilesEncryptLocksThemWithoutTheChooser)
         SendMessageW(dialog->GetDlgItem(IDC_ENCRYPT), BM_CLICK, 0, 0);
         for (const std::string& file : files)
             afterBatch.push_back(ReadFile(file));
-        lineShownAfter = Shown(line);
+        lineAfter = Shown(line) ? TextOf(line) : std::wstring();
         // The next command asks the chooser again.
         SendMessageW(dialog->GetDlgItem(IDC_DECRYPT), BM_CLICK, 0, 0);
+        lineShownAtNext = Shown(line);
         WindowDriver::PressKey(window, VK_ESCAPE);
     });
     EXPECT_FALSE(app->InitInstance());
@@ -146,7 +148,8 @@ TEST_F(HandedFilesTest, StartedWithThreeFilesEncryptLocksThemWithoutTheChooser)
     EXPECT_EQ(afterBatch,
               (std::vector<std::string>{Locked(Plain("clip.mp4"), kKey), Locked(Plain("film.mkv"), kKey),
                                         Locked(Plain("vid\xc3\xa9o.avi"), kKey)}));
-    EXPECT_FALSE(lineShownAfter) << "the line goes with its batch";
+    EXPECT_EQ(lineAfter, L"3 files locked.") << "the line says what its batch did";
+    EXPECT_FALSE(lineShownAtNext) << "until the next command";
     EXPECT_EQ(m_choosers, 1) << "only the command after the batch asked for files";
 }
 
@@ -178,7 +181,7 @@ TEST_F(HandedFilesTest, DroppedFilesAreTheNextBatch)
     EXPECT_EQ(TooltipOf(*m_dialog), ListOf(files));
 
     Click(IDC_ENCRYPT);
-    EXPECT_FALSE(Shown(line));
+    EXPECT_EQ(TextOf(line), L"3 files locked.");
     for (const char* name : {"a.mp4", "b.mkv", "c.avi"})
         EXPECT_EQ(ReadFile(m_dir / name), Locked(Plain(name), kKey)) << name;
     EXPECT_EQ(m_choosers, 0);
@@ -188,9 +191,10 @@ TEST_F(HandedFilesTest, DroppedFilesAreTheNextBatch)
     EXPECT_EQ(TextOf(line), L"1 file: b.mkv");
     Click(IDC_DECRYPT);
     EXPECT_EQ(ReadFile(files[1]), Plain("b.mkv"));
-    EXPECT_FALSE(Shown(line));
+    EXPECT_EQ(TextOf(line), L"1 file unlocked.");
     Click(IDC_DECRYPT);
     EXPECT_EQ(m_choosers, 1);
+    EXPECT_FALSE(Shown(line));
 }
 
 // Split as the shell splits a command line, each made a full path against the
@@ -301,7 +305,7 @@ TEST_F(HandedFilesTest, ADroppedFolderIsCountedFromTheMessageLoopThenLockedAndUn
     PumpWhileCounting(line);
     EXPECT_EQ(TextOf(line), L"1 folder: Videos (2 videos)");
     Click(IDC_ENCRYPT);
-    EXPECT_FALSE(Shown(line));
+    EXPECT_EQ(TextOf(line), L"2 files locked.");
     EXPECT_EQ(ReadFile(folder.a), Locked(Plain("a"), kKey));
     EXPECT_EQ(ReadFile(folder.b), Locked(Plain("b"), kKey));
 

@@ -400,3 +400,35 @@ TEST_F(ProgramWithFilesTest, StopInABatchHoldsNoFileAndContinuedTheBatchFinishes
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(LockedCount(), m_names.size());
 }
+
+// Started outside a desktop session (no DISPLAY, no WAYLAND_DISPLAY): a clear
+// message and exit status 1, not Qt's abort (134, with a core dump).
+TEST(ProgramWithoutDisplay, SaysWhatItNeedsAndEndsWithStatusOne)
+{
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(output[1], STDERR_FILENO);
+        close(output[0]);
+        close(output[1]);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        execl(QUORVEL_PROGRAM, QUORVEL_PROGRAM, "clip.mp4", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(output[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    close(output[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(said.find("Quorvel: cannot start without a display"), std::string::npos) << said;
+}
