@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "desktop/AppNames.h"
 #include "desktop/DesktopMessages.h"
+#include "desktop/FolderBatch.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/InterruptedBatches.h"
 #include "desktop/SetForScope.h"
@@ -173,6 +174,8 @@ MainDialogModel::MainDialogModel(DesktopPort port)
 {
 }
 
+MainDialogModel::~MainDialogModel() = default;
+
 bool MainDialogModel::EncryptEnabled() const
 {
     const std::optional<std::string> bytes = m_port.readKeyField();
@@ -187,11 +190,15 @@ std::string MainDialogModel::ReadKey() const
 
 void MainDialogModel::OnEncrypt()
 {
+    if (m_handedFolders)
+        return RunFolderBatch(true);
     RunBatch(EncryptOperation(), BatchVerb::lock);
 }
 
 void MainDialogModel::OnDecrypt()
 {
+    if (m_handedFolders)
+        return RunFolderBatch(false);
     RunBatch(DecryptOperation([this](const std::string& path) {
                  ++m_leftLocked;
                  ShowBoxDuringBatch(InvalidKeyBoxText(path));
@@ -207,6 +214,8 @@ void MainDialogModel::MendAtStart()
 
 void MainDialogModel::HandFiles(std::vector<std::string> paths)
 {
+    if (HandFolders(paths))
+        return;
     m_handedFiles = std::move(paths);
     m_doneLine.clear();
     ShowHandedFiles();
@@ -216,6 +225,10 @@ void MainDialogModel::ShowHandedFiles()
 {
     if (!m_port.showHandedFiles)
         return;
+    if (m_handedFolders) {
+        m_port.showHandedFiles(m_handedFolders->Line(m_port.folderSeparators), m_handedFolders->FullList());
+        return;
+    }
     if (m_handedFiles.empty() && !m_doneLine.empty())
         m_port.showHandedFiles(m_doneLine, {});
     else
