@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -378,23 +379,12 @@ class KeeperFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* state = std::getenv("XDG_STATE_HOME");
-        m_hadState = state != nullptr;
-        m_savedState = state ? state : "";
-        ::setenv("XDG_STATE_HOME", (m_dir / "state").c_str(), 1);
         for (int i = 0; i < 4; ++i) {
             const std::string number = std::to_string(i);
             m_paths.push_back(m_dir / std::string("f").append(number));
             WriteFile(m_paths.back(), std::string("plain content ").append(number));
         }
         m_names.assign(m_paths.begin(), m_paths.end());
-    }
-    void TearDown() override
-    {
-        if (m_hadState)
-            ::setenv("XDG_STATE_HOME", m_savedState.c_str(), 1);
-        else
-            ::unsetenv("XDG_STATE_HOME");
     }
     BatchJournalRecord Record(std::size_t i, bool inMemory) const
     {
@@ -409,20 +399,20 @@ protected:
         record.inMemory = inMemory;
         return record;
     }
-    // The paths the running batch's journal tells of.
+    // The paths of this test's files that the journals in the test program's
+    // state folder (its own, tests/support) tell of.
     std::vector<std::string> Journaled() const
     {
         std::vector<std::string> paths;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(JournalFolder().value(), error))
-            for (const JournalRecord& record : DecodeJournal(ReadFile(entry.path())))
-                paths.push_back(record.path);
+            for (const JournalRecord& record : DecodeJournal(ReadFile(entry.path().string())))
+                if (std::find(m_paths.begin(), m_paths.end(), record.path) != m_paths.end())
+                    paths.push_back(record.path);
         return paths;
     }
 
     TempDir m_dir;
-    bool m_hadState = false;
-    std::string m_savedState;
     std::vector<std::string> m_paths;
     std::vector<std::string_view> m_names;
 };

@@ -185,6 +185,43 @@ TEST_F(FolderBatchTest, TheFirstFailureEndsTheBatchNamingTheFileAfterTheClosingB
     EXPECT_EQ(m_front.handedLine, "No file locked.");
 }
 
+// Files handed themselves around a folder: each keeps its own rule in its
+// turn, and a failure in one of them ends the batch before what follows.
+TEST_F(FolderBatchTest, FilesHandedAroundAFolderKeepTheirRulesAndAFailureEndsTheBatch)
+{
+    const std::string a = Make("a.mp4");
+    EncryptFile(a, kKey);
+    const std::string before = m_dir / "before.mp4";
+    const std::string after = m_dir / "after.mp4";
+    WriteFile(before, Plain("before"));
+    WriteFile(after, Plain("after"));
+    EncryptFile(before, kKey);
+    EncryptFile(after, kKey);
+
+    m_model.HandFiles({before, m_videos, after});
+    m_model.OnEncrypt();
+    EXPECT_EQ(ReadFile(before), Locked(Locked(Plain("before"), kKey), kKey));
+    EXPECT_EQ(ReadFile(a), Locked(Plain("a.mp4"), kKey)) << "no second layer";
+    EXPECT_EQ(ReadFile(after), Locked(Locked(Plain("after"), kKey), kKey));
+    EXPECT_EQ(m_front.boxes, (std::vector<std::string>{AlreadyLockedBoxText(1, a)}));
+    EXPECT_EQ(m_front.handedLine, "2 files locked.");
+
+    const std::string b = Make("b.mp4");
+    WriteFile(before, "Abc"); // too short to lock
+    m_front.boxes.clear();
+    m_model.HandFiles({before, m_videos, after});
+    try {
+        m_model.OnEncrypt();
+        ADD_FAILURE() << "no failure";
+    } catch (const CFileException& error) {
+        EXPECT_EQ(error.m_strFileName, before);
+    }
+    EXPECT_EQ(ReadFile(b), Plain("b.mp4")) << "after the failure: untouched";
+    EXPECT_EQ(ReadFile(after), Locked(Locked(Plain("after"), kKey), kKey));
+    EXPECT_TRUE(m_front.boxes.empty());
+    EXPECT_EQ(m_front.handedLine, "No file locked.");
+}
+
 TEST_F(FolderBatchTest, CountedInStepsFromTheEventLoopAndNoBatchBeforeTheCountIsThere)
 {
     for (int i = 0; i < 600; ++i)
