@@ -85,8 +85,8 @@ JournalBenchOptions Parse(int argc, char** argv)
 double LockAndUnlock(const std::vector<std::string_view>& files, unsigned jobs, bool journal)
 {
     return TimeIt([&] {
-        if (ProcessFiles(Command::encrypt, kKey, files, false, jobs, journal) != 0
-            || ProcessFiles(Command::decrypt, kKey, files, false, jobs, journal) != 0)
+        if (ProcessFiles(Command::encrypt, kKey, files, false, jobs, 0, journal) != 0
+            || ProcessFiles(Command::decrypt, kKey, files, false, jobs, 0, journal) != 0)
             throw std::runtime_error("a file was not locked and unlocked");
     });
 }

@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view kKeyFileLong = "--key-file";
 constexpr std::string_view kVerboseLong = "--verbose";
 constexpr std::string_view kJobsLong = "--jobs";
+constexpr std::string_view kRecursiveLong = "--recursive";
 
 // More threads than this only wait on one another, even on a slow share.
 constexpr unsigned kMostJobs = 256;
@@ -65,11 +66,13 @@ std::optional<UsageError> ParseLongOption(const std::vector<std::string_view>& a
             return SetJobs(kJobsLong, args[++i], request);
         return SetJobs(kJobsLong, {}, request);
     }
-    if (name == kVerboseLong || name == "--help" || name == "--version") {
+    if (name == kVerboseLong || name == kRecursiveLong || name == "--help" || name == "--version") {
         if (hasValue)
             return UsageError{"option " + Quoted(name) + " takes no value"};
         if (name == kVerboseLong)
             request.verbose = true;
+        else if (name == kRecursiveLong)
+            request.recursive = true;
         else if (name == "--help")
             early = HelpRequest{};
         else
@@ -88,6 +91,8 @@ std::optional<UsageError> ParseShortOptions(const std::vector<std::string_view>&
         const char option = arg[j];
         if (option == 'v') {
             request.verbose = true;
+        } else if (option == 'r') {
+            request.recursive = true;
         } else if (option == 'k') {
             std::string value;
             if (j + 1 < arg.size())

@@ -15,6 +15,9 @@ struct RunRequest {
     // for a prompt at the terminal.
     std::optional<std::string> keyFile;
     bool verbose = false;
+    // A folder named means every regular file under it (cli/Folders.h);
+    // without it, a folder named is refused.
+    bool recursive = false;
     // How many files to work on at once; 0 leaves it to the program.
     unsigned jobs = 0;
     // The files as given: views of the arguments, which outlive the request.
@@ -42,7 +45,7 @@ using ParsedArguments = std::variant<RunRequest, HelpRequest, VersionRequest, Us
 
 // Reads the arguments after the program name. The command word comes first
 // (or --help, or --version); options may follow anywhere until "--", short
-// options may be bundled ("-vk FILE"), and a value may be attached
+// options may be bundled ("-rvk FILE"), and a value may be attached
 // ("-kFILE", "--key-file=FILE", "-j4", "--jobs=4"). Every other argument is a file, "-" included.
 // The request's file names are views of args.
 ParsedArguments ParseArguments(const std::vector<std::string_view>& args);

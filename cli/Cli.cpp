@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Arguments.h"
+#include "cli/Folders.h"
 #include "cli/Interruptions.h"
 #include "cli/KeyInput.h"
 #include "cli/Mending.h"
@@ -85,8 +86,48 @@ int RunCli(const std::vector<std::string_view>& args)
     // still to do: writing to it then fails quietly instead.
     IgnoreClosedOutput();
     CatchInterruptions();
-    const int status = ProcessFiles(request.command, std::get<std::string>(key), request.files,
-                                    request.verbose, request.jobs);
+    // Folders named become their files (or are refused), before any file is touched.
+    const FileList list = ListFiles(request);
+    if (list.interrupted)
+        return EndAsRequested();
+    // The files between two problems are run together; each problem is said
+    // in its place, so that everything comes in the order of the files.
+    int status = 0;
+    std::vector<std::string_view> files;
+    files.reserve(list.files.size());
+    std::size_t filesLeft = 0; // those not yet run, for what an end says it left alone
+    for (const ListedFile& file : list.files)
+        filesLeft += file.problem.empty() ? 1 : 0;
+    // Whether the run ended there, on a signal (where the program does not
+    // end of the signal itself, status is what it ends with).
+    const auto run = [&] {
+        if (files.empty())
+            return false;
+        filesLeft -= files.size();
+        const int ran = ProcessFiles(request.command, std::get<std::string>(key), files, request.verbose,
+                                     request.jobs, filesLeft);
+        if (ran != 0)
+            status = ran;
+        files.clear();
+        return EndRequested();
+    };
+    for (const ListedFile& file : list.files) {
+        if (file.problem.empty()) {
+            files.push_back(file.path);
+            continue;
+        }
+        if (run())
+            return EndAsRequested();
+        Print(stderr, file.problem);
+        Print(stderr, "\n");
+        std::fflush(stderr);
+        if (status == 0)
+            status = 1;
+        if (EndRequested())
+            return EndAsRequested();
+    }
+    if (run())
+        return EndAsRequested();
     // The files are done, but not all that was said of them arrived (a full
     // disk; a pipe whose reader went away): that is a failure too.
     if (request.verbose && !Delivered(stdout))

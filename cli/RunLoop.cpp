@@ -126,7 +126,7 @@ private:
 } // namespace
 
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                 bool verbose, unsigned jobs, bool journal)
+                 bool verbose, unsigned jobs, std::size_t filesAfter, bool journal)
 {
     RunObserver observer(command, files, verbose);
     JournalKeeper keeper(journal, [](const std::string& problem) {
@@ -145,8 +145,9 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
     // A stop or an end that came while the last files were changed is acted
     // on now that they are whole and what became of them has been said.
     if (observer.Ended() || EndRequested()) {
-        if (end.reached > 0 && end.reached < files.size())
-            ReportInterruption(files[end.reached - 1], files.size() - end.reached);
+        const std::size_t untouched = files.size() - end.reached + filesAfter;
+        if (end.reached > 0 && untouched > 0)
+            ReportInterruption(files[end.reached - 1], untouched);
         return EndAsRequested();
     }
     return observer.Status();

@@ -2,6 +2,7 @@
 
 #include "cli/Arguments.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,13 @@
 // another). Two names of one file are done one after the other, in their
 // order. On a signal no further file is started: the chunk in hand is
 // finished and reported, and the run ends or stops as it would after one
-// file.
+// file. filesAfter counts the run's files still to come after these (a run
+// that reports a problem between its files does them in parts): an end
+// leaves them as they were too, and says so with the rest.
 //
 // Before a group of files is started, the run's journal (core/JournalKeeper.h)
 // records them on the disk, so that what a kill or a power cut interrupts can
 // be put right at the next start; when it cannot be written, the run goes on
 // and says so once. A benchmark may switch it off (journal false).
 int ProcessFiles(Command command, std::string_view key, const std::vector<std::string_view>& files,
-                 bool verbose, unsigned jobs = 1, bool journal = true);
+                 bool verbose, unsigned jobs = 1, std::size_t filesAfter = 0, bool journal = true);

@@ -9,9 +9,9 @@
 std::string_view HelpText()
 {
     return R"(Usage: quorvel-cli encrypt [-k FILE | --key-file FILE] [-v | --verbose]
-                           [-j N | --jobs N] [--] FILE...
+                           [-r | --recursive] [-j N | --jobs N] [--] FILE...
        quorvel-cli decrypt [-k FILE | --key-file FILE] [-v | --verbose]
-                           [-j N | --jobs N] [--] FILE...
+                           [-r | --recursive] [-j N | --jobs N] [--] FILE...
        quorvel-cli mend [--dry-run] [--] [FILE...]
        quorvel-cli --help | --version
 
@@ -38,7 +38,14 @@ Options (after the command, anywhere before "--"):
   -k, --key-file FILE  read the key from the first line of FILE, without its
                        line ending ("\n" or "\r\n"); "-" reads standard input
   -v, --verbose        print "encrypted FILE" or "decrypted FILE" on standard
-                       output for each file done
+                       output for each file done, and with -r each entry
+                       skipped ("skipped symbolic link FILE", "skipped mount
+                       point FILE", "skipped special file FILE")
+  -r, --recursive      a FOLDER named means every regular file under it, in
+                       order of their names (bytewise), each file once;
+                       symbolic links in it are not followed, filesystems
+                       mounted in it are not entered, FIFOs, sockets and
+                       devices are skipped. Without -r a folder is refused
   -j, --jobs N         hold at most N files at once (1 to 256; 1: one file
                        after another); each file is still changed whole, and
                        messages keep the files' order. By default files are

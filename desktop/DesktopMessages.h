@@ -13,6 +13,12 @@ inline constexpr std::string_view kFailedToLaunchHelp = "Failed to launch help."
 inline constexpr std::string_view kInternalError = "Internal application error."; // 61704
 inline constexpr std::string_view kCommandFailed = "Command failed.";             // 61705
 
+// Encrypt or Decrypt pressed while the videos of a folder handed are still
+// being counted (desktop/FolderBatch.h).
+inline constexpr std::string_view kStillCounting =
+    "The videos in the folder are still being counted. Press the button again once the line under the key "
+    "shows how many there are.";
+
 // A file handed over (dropped or chosen) under a name that came as text
 // which does not give its bytes back, and which could be more than one file
 // of its folder: shown is the name as well as it can be shown.

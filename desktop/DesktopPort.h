@@ -45,6 +45,10 @@ struct DesktopPort {
     // the line. Also called when a batch ends on a failure, so it must not
     // throw.
     std::function<void(std::string_view text, std::string_view fullList)> showHandedFiles;
+    // Asks the event loop to call MainDialogModel::OnCountStep soon, once:
+    // the count of a folder's videos goes on in steps, and the dialog takes
+    // input between them. Unset: a folder handed is counted at once.
+    std::function<void()> scheduleCountStep;
     // The characters that end a folder in the system's paths
     // (desktop/AppNames.h): the line names each file after the last one.
     std::string_view folderSeparators = "/";

@@ -7,6 +7,7 @@
 #include "desktop/AppNames.h"
 #include "desktop/DesktopMessages.h"
 #include "desktop/FailureReport.h"
+#include "desktop/FolderBatch.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/InterruptedBatches.h"
 #include "desktop/SetForScope.h"
@@ -80,7 +81,7 @@ public:
 
     void Report(std::size_t index, const BatchResult& result) override
     {
-        const std::string& path = m_paths[index];
+        const std::string& path = m_paths[m_offset + index];
         switch (result.outcome) {
         case BatchOutcome::done:
             ++m_reported;
@@ -93,6 +94,7 @@ public:
             break;
         case BatchOutcome::alreadyLocked:
             ++m_reported;
+            LeftAlone(path);
             break;
         case BatchOutcome::vanished:
             ++m_reported;
@@ -105,7 +107,12 @@ public:
             // After the failure the batch has ended: a file left alone there
             // is as it was, like those it never reached, and its box would
             // come before the failure's.
-            if (!m_failure)
+            if (m_failure)
+                break;
+            // A video found in a folder: counted for the one box at the end.
+            if (m_folders && m_folders->FromFolder(path))
+                LeftAlone(path);
+            else
                 m_showBox(InvalidKeyBoxText(path));
             break;
         case BatchOutcome::failed:
@@ -120,6 +127,25 @@ public:
             m_notes += NotPutBackText(path, m_operation);
             break;
         }
+    }
+
+    // A folder that could not be read, in its place among the batch's paths:
+    // the batch's failure, as a file's would be.
+    void Fail(std::exception_ptr failure)
+    {
+        if (!m_failure)
+            m_failure = std::move(failure);
+    }
+    bool Failed() const { return static_cast<bool>(m_failure); }
+
+    // The closing box of a folder batch: how many videos found in folders
+    // were left alone, and the first of them; none when none was.
+    std::optional<std::string> LeftAloneText() const
+    {
+        if (m_leftAlone == 0)
+            return std::nullopt;
+        return m_operation == BatchOperation::decrypt ? NotLockedWithKeyBoxText(m_leftAlone, m_firstLeftAlone)
+                                                      : AlreadyLockedBoxText(m_leftAlone, m_firstLeftAlone);
     }
 
     // What the failure's report says below its own text.
@@ -163,8 +189,19 @@ public:
     bool m_sayVanished = false;
     // Counts the files done, for the line that says what the batch did.
     std::size_t* m_doneCount = nullptr;
+    // The folders handed, when the batch is theirs (desktop/FolderBatch.h).
+    const HandedFolders* m_folders = nullptr;
+    // Where the engine's run being reported starts among the batch's paths:
+    // a folder batch runs the engine once for each stretch of one operation.
+    std::size_t m_offset = 0;
 
 private:
+    void LeftAlone(const std::string& path)
+    {
+        if (m_leftAlone++ == 0)
+            m_firstLeftAlone = ShownName(path);
+    }
+
     ProgressWindowPacer& m_progress;
     const DesktopPort& m_port;
     const std::vector<std::string>& m_paths;
@@ -172,6 +209,8 @@ private:
     std::function<void(std::string_view text)> m_showBox;
     std::size_t m_reported = 0; // done, or left alone as they were
     std::size_t m_doneAfterFailure = 0;
+    std::size_t m_leftAlone = 0; // videos found in folders, left as they were
+    std::string m_firstLeftAlone;
     std::exception_ptr m_failure;
     std::string m_notes;
 };
@@ -295,6 +334,8 @@ MainDialogModel::MainDialogModel(DesktopPort port)
 {
 }
 
+MainDialogModel::~MainDialogModel() = default;
+
 bool MainDialogModel::EncryptEnabled() const
 {
     const std::optional<std::string> bytes = m_port.readKeyField();
@@ -309,11 +350,15 @@ std::string MainDialogModel::ReadKey() const
 
 void MainDialogModel::OnEncrypt()
 {
+    if (m_handedFolders)
+        return RunFolderBatch(BatchOperation::encrypt);
     RunBatch(BatchOperation::encrypt);
 }
 
 void MainDialogModel::OnDecrypt()
 {
+    if (m_handedFolders)
+        return RunFolderBatch(BatchOperation::decrypt);
     RunBatch(BatchOperation::decrypt);
 }
 
@@ -325,6 +370,8 @@ void MainDialogModel::MendAtStart()
 
 void MainDialogModel::HandFiles(std::vector<std::string> paths)
 {
+    if (HandFolders(paths))
+        return;
     m_handedFiles = std::move(paths);
     m_doneLine.clear();
     ShowHandedFiles();
@@ -334,6 +381,10 @@ void MainDialogModel::ShowHandedFiles()
 {
     if (!m_port.showHandedFiles)
         return;
+    if (m_handedFolders) {
+        m_port.showHandedFiles(m_handedFolders->Line(m_port.folderSeparators), m_handedFolders->FullList());
+        return;
+    }
     if (m_handedFiles.empty() && !m_doneLine.empty())
         m_port.showHandedFiles(m_doneLine, {});
     else
@@ -342,6 +393,11 @@ void MainDialogModel::ShowHandedFiles()
 }
 
 void MainDialogModel::RunBatch(BatchOperation operation)
+{
+    RunBatch(operation, nullptr);
+}
+
+void MainDialogModel::RunBatch(BatchOperation operation, const HandedFolders* folders)
 {
     // What the last batch of handed files did is said until the next command.
     if (!m_doneLine.empty()) {
@@ -370,40 +426,80 @@ void MainDialogModel::RunBatch(BatchOperation operation)
     ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
     const SetForScope<ProgressPacing> running(m_batchPacing, &progress.Pacing());
 
-    // The journal's problem is said by the dialog, between two chunks or
-    // after the batch, when no file is held.
-    JournalKeeper keeper;
-    keeper.Expect(operation == BatchOperation::decrypt ? JournalOperation::unlock : JournalOperation::lock,
-                  views);
-    const auto sayJournalProblem = [this, &keeper] {
-        const std::optional<std::string> problem = keeper.ProblemToSay();
-        if (!problem || problem->empty() || std::exchange(m_journalProblemSaid, true))
-            return;
-        std::string text = *problem;
-        if (text[0] >= 'a' && text[0] <= 'z')
-            text[0] = static_cast<char>(text[0] - 'a' + 'A');
-        ShowBoxDuringBatch(text + ".");
-    };
-
     DialogBatchObserver observer(progress, m_port, paths, operation,
                                  [this](std::string_view text) { ShowBoxDuringBatch(text); });
-    observer.m_betweenChunks = sayJournalProblem;
     // A handed file that names nothing is said, as the command line's
     // program says it, and the batch goes on; a chosen one that is gone
     // was deleted or moved since, and is passed over quietly.
     observer.m_sayVanished = handed;
     observer.m_doneCount = &done;
+    observer.m_folders = folders;
 
-    BatchOptions options;
-    options.operation = operation;
-    options.key = key;
-    options.stopAtFirstFailure = true;
-    options.passOverVanished = true;
-    options.journal = &keeper;
-    m_fileBatch(views, options, observer);
-    // Every file is whole now.
-    keeper.End();
-    sayJournalProblem();
+    // The operation on one path: a video found in a folder is not locked a
+    // second time; a file handed itself is locked again like a chosen one.
+    const auto operationAt = [&](std::size_t index) {
+        if (folders && operation == BatchOperation::encrypt && folders->FromFolder(paths[index]))
+            return BatchOperation::encryptUnlessLocked;
+        return operation;
+    };
+
+    // The engine runs once for each stretch of paths of one operation (all
+    // of them, but for a folder batch), each under a journal of its own.
+    std::size_t first = 0;
+    while (first < paths.size()) {
+        if (folders) {
+            if (std::exception_ptr failure = folders->FailureAt(paths[first])) {
+                observer.Fail(std::move(failure));
+                break;
+            }
+        }
+        const BatchOperation stretchOperation = operationAt(first);
+        std::size_t end = first + 1;
+        if (folders)
+            while (end < paths.size() && !folders->FailureAt(paths[end])
+                   && operationAt(end) == stretchOperation)
+                ++end;
+        else
+            end = paths.size();
+        const std::span<const std::string_view> stretch(views.data() + first, end - first);
+
+        // The journal's problem is said by the dialog, between two chunks or
+        // after the batch, when no file is held.
+        JournalKeeper keeper;
+        keeper.Expect(operation == BatchOperation::decrypt ? JournalOperation::unlock
+                                                           : JournalOperation::lock,
+                      stretch);
+        const auto sayJournalProblem = [this, &keeper] {
+            const std::optional<std::string> problem = keeper.ProblemToSay();
+            if (!problem || problem->empty() || std::exchange(m_journalProblemSaid, true))
+                return;
+            std::string text = *problem;
+            if (text[0] >= 'a' && text[0] <= 'z')
+                text[0] = static_cast<char>(text[0] - 'a' + 'A');
+            ShowBoxDuringBatch(text + ".");
+        };
+        observer.m_betweenChunks = sayJournalProblem;
+        observer.m_offset = first;
+
+        BatchOptions options;
+        options.operation = stretchOperation;
+        options.key = key;
+        options.stopAtFirstFailure = true;
+        options.passOverVanished = true;
+        options.journal = &keeper;
+        const BatchEnd batchEnd = m_fileBatch(stretch, options, observer);
+        // Every file is whole now.
+        keeper.End();
+        sayJournalProblem();
+        observer.m_betweenChunks = nullptr;
+        if (batchEnd.stoppedOnRequest || batchEnd.stoppedOnFailure || observer.Failed()
+            || batchEnd.reached < stretch.size())
+            break;
+        first = end;
+    }
+    // Said before the failure's own box, which the front's guard shows.
+    if (const std::optional<std::string> text = observer.LeftAloneText())
+        m_port.showBox(*text);
     observer.RaiseFailure();
 }
 

@@ -9,7 +9,9 @@
 #include "desktop/DesktopPort.h"
 #include "desktop/ProgressPacing.h"
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,10 +62,13 @@ std::string HandedFilesLine(const std::vector<std::string>& paths, std::string_v
 // The line's tooltip: every path in full (as ShownName shows it), one a line.
 std::string HandedFilesList(const std::vector<std::string>& paths);
 
+class HandedFolders;
+
 class MainDialogModel
 {
 public:
     explicit MainDialogModel(DesktopPort port);
+    ~MainDialogModel();
 
     // The key rule: Encrypt is enabled exactly while the key field holds 8
     // bytes of the key's encoding. A character that encoding lacks would lock
@@ -88,9 +93,14 @@ public:
     // batch comes to it ("... was not found."), and the batch goes on.
     void HandFiles(std::vector<std::string> paths);
     const std::vector<std::string>& HandedFiles() const { return m_handedFiles; }
+    // Whether folders were handed in place of files (desktop/FolderBatch.h).
+    bool FoldersHanded() const { return m_handedFolders != nullptr; }
     // Shows the line for the handed files, or hides it when there are none:
     // for a front whose line is made after the files were handed.
     void ShowHandedFiles();
+    // Folders handed (desktop/FolderBatch.h) are counted in steps: the front
+    // calls this when the port's scheduleCountStep asks for it.
+    void OnCountStep();
 
     // Takes the handed files, else lets the user choose files (Cancel ends
     // the command), and runs the batch (m_fileBatch) on the chosen paths in
@@ -132,15 +142,25 @@ public:
     ProgressTiming m_progressTiming;
     // Works on a batch's files; a test may put a wrapper or a fake in place.
     FileBatch m_fileBatch = RunFileBatch;
+    // How long one step of a folder's count may hold up the event loop
+    // (desktop/FolderBatch.h); a test may make the steps as small as they go.
+    std::chrono::milliseconds m_countStepTime{15};
 
 private:
     // A box during a batch: the time it waits for the user is no work of the
     // batch's, and does not hurry the progress window.
     void ShowBoxDuringBatch(std::string_view text);
 
-    ProgressPacing* m_batchPacing = nullptr; // the running batch's, if any
-    bool m_journalProblemSaid = false;       // once in the program's run
-    std::vector<std::string> m_handedFiles;  // the next batch's, if handed
-    std::string m_doneLine;       // what the last batch of handed files did, until the next command
-    std::size_t m_leftLocked = 0; // the running batch's files whose key did not match
+    // Folders handed: desktop/FolderBatch.cpp. HandFolders takes the paths
+    // when one of them is a folder; RunFolderBatch is the batch over them,
+    // RunBatch's with the folders' rules for the videos found in them.
+    bool HandFolders(const std::vector<std::string>& paths);
+    void RunFolderBatch(BatchOperation operation);
+    void RunBatch(BatchOperation operation, const HandedFolders* folders);
+
+    ProgressPacing* m_batchPacing = nullptr;        // the running batch's, if any
+    bool m_journalProblemSaid = false;              // once in the program's run
+    std::vector<std::string> m_handedFiles;         // the next batch's, if handed
+    std::unique_ptr<HandedFolders> m_handedFolders; // or the folders handed
+    std::string m_doneLine; // what the last batch of handed files did, until the next command
 };

@@ -200,6 +200,11 @@ DesktopPort CFileLockDialog::MakePort()
         m_handedFiles->setVisible(!line.isEmpty());
     };
     port.folderSeparators = kPosixFolderSeparators;
+    // The count of a folder's videos goes on from the event loop, a step at a
+    // time, also under a box or the progress window.
+    port.scheduleCountStep = [this] {
+        QTimer::singleShot(0, this, [this] { RunCommand([this] { OnCountStep(); }); });
+    };
     return port;
 }
 

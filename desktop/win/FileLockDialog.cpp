@@ -18,6 +18,9 @@
 
 namespace {
 
+// Posted to the dialog for the next step of a folder's count.
+constexpr UINT kCountStepMessage = WM_APP + 1;
+
 HINSTANCE Instance()
 {
     CWinApp* app = AfxGetApp();
@@ -96,8 +99,11 @@ BOOL CFileLockDialog::OnInitDialog()
         SendMessageW(m_handedFilesTip, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
     }
     DragAcceptFiles(m_hWnd, TRUE);
-    if (!HandedFiles().empty())
+    if (!HandedFiles().empty() || FoldersHanded()) {
         ShowHandedFiles();
+        // A folder handed before the window was made is counted on from here.
+        OnCountStep();
+    }
 
     // The first enabled tab stop takes the focus: Encrypt, else Exit.
     return TRUE;
@@ -131,6 +137,13 @@ DesktopPort CFileLockDialog::MakePort()
         ShowWindow(line, text.empty() ? SW_HIDE : SW_SHOWNA);
     };
     port.folderSeparators = kWindowsFolderSeparators;
+    // The count of a folder's videos goes on from the message loop, a step at
+    // a time, also under a box; before the window is made, OnInitDialog takes
+    // it on.
+    port.scheduleCountStep = [this] {
+        if (m_hWnd)
+            PostMessageW(m_hWnd, kCountStepMessage, 0, 0);
+    };
     return port;
 }
 
@@ -249,6 +262,10 @@ bool CFileLockDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& re
         return OnPaint();
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        result = 0;
+        return true;
+    case kCountStepMessage:
+        OnCountStep();
         result = 0;
         return true;
     case WM_QUERYDRAGICON:

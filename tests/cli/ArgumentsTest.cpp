@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseError, testing::Values(
     ErrorCase{{"encrypt", "-j", "+4", "a"}, "option '-j' needs a number from 1 to 256"},
     ErrorCase{{"encrypt", "-vj", "1000", "a"}, "option '-j' needs a number from 1 to 256"},
     ErrorCase{{"encrypt", "a", "-j"}, "option '-j' needs a number from 1 to 256"},
+    ErrorCase{{"encrypt", "--recursive=yes", "a"}, "option '--recursive' takes no value"},
     ErrorCase{{"encrypt"}, "no file given"},
     ErrorCase{{"decrypt", "-v", "-k", "k", "--"}, "no file given"}));
 // clang-format on
@@ -126,6 +127,28 @@ TEST(ParseArguments, JobsTakesAWholeNumber)
         ASSERT_NE(request, nullptr) << c.args[1];
         EXPECT_EQ(request->jobs, c.jobs) << c.args[1];
         EXPECT_EQ(request->verbose, c.verbose) << c.args[1];
+        EXPECT_EQ(request->files, c.files) << c.args[1];
+    }
+}
+
+// A folder named is walked only when asked for, by either spelling, bundled
+// or not, anywhere before "--".
+TEST(ParseArguments, RecursiveIsAsked)
+{
+    struct RecursiveCase {
+        std::vector<std::string_view> args;
+        bool recursive;
+        std::vector<std::string_view> files;
+    };
+    for (const RecursiveCase& c :
+         {RecursiveCase{{"encrypt", "a"}, false, {"a"}}, RecursiveCase{{"encrypt", "-r", "a"}, true, {"a"}},
+          RecursiveCase{{"decrypt", "a", "--recursive"}, true, {"a"}},
+          RecursiveCase{{"encrypt", "-rvk", "key", "a"}, true, {"a"}},
+          RecursiveCase{{"encrypt", "--", "-r"}, false, {"-r"}}}) {
+        const ParsedArguments parsed = ParseArguments(c.args);
+        const RunRequest* request = std::get_if<RunRequest>(&parsed);
+        ASSERT_NE(request, nullptr) << c.args[1];
+        EXPECT_EQ(request->recursive, c.recursive) << c.args[1];
         EXPECT_EQ(request->files, c.files) << c.args[1];
     }
 }

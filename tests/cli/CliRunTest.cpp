@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,7 +219,7 @@ TEST_P(CliRunJobs, EncryptTriesEveryFileInOrderAndReportsEachFailure)
     EXPECT_EQ(outcome.err,
               "quorvel-cli: missing: The file was not found.\n"
               "quorvel-cli: tiny: An attempt was made to access the file past its end.\n"
-              "quorvel-cli: folder: Access to the file was denied.\n"
+              "quorvel-cli: folder: is a folder; --recursive locks the files in it\n"
               "quorvel-cli: sub/../gone: The file was not found.\n");
     EXPECT_EQ(Read("first"), Locked(kContent, kKey));
     EXPECT_EQ(Read("tiny"), "abc");
@@ -387,6 +388,49 @@ TEST_F(CliRun, VersionIsTheProjectVersion)
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "quorvel-cli " QUORVEL_VERSION "\n");
     EXPECT_EQ(outcome.err, "");
+}
+
+} // namespace
+
+namespace {
+
+// A folder named: refused without -r, every file under it with it, in the
+// order of the names, each file once also when named twice; on every system,
+// its paths in the system's separator.
+TEST_F(CliRun, RecursiveTakesEveryFileUnderAFolderOnceAndWithoutItAFolderIsRefused)
+{
+    const char separator = (m_dir / "x")[m_dir.Path().size()];
+    const auto path = [&](std::string name) {
+        for (char& c : name)
+            if (c == '/')
+                c = separator;
+        return name;
+    };
+    std::filesystem::create_directories(m_dir / path("Videos/sub"));
+    for (const char* name : {"Videos/b.mp4", "Videos/sub/a.mkv", "Videos/C.txt"})
+        Write(path(name), kContent + name);
+    Write("key", kKey + "\n");
+
+    const Outcome refused = Run({"encrypt", "-k", "key", "Videos", path("Videos/b.mp4")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "quorvel-cli: Videos: is a folder; --recursive locks the files in it\n");
+    EXPECT_EQ(Read(path("Videos/b.mp4")), Locked(kContent + "Videos/b.mp4", kKey));
+    EXPECT_EQ(Run({"decrypt", "-k", "key", path("Videos/b.mp4")}).status, 0);
+
+    const Outcome locked = Run({"encrypt", "-rv", "-k", "key", "Videos", "Videos"});
+    EXPECT_EQ(locked.status, 0) << locked.err;
+    EXPECT_EQ(locked.out,
+              "encrypted " + path("Videos/C.txt") + "\nencrypted " + path("Videos/b.mp4") + "\nencrypted "
+                  + path("Videos/sub/a.mkv") + "\n");
+    for (const char* name : {"Videos/b.mp4", "Videos/sub/a.mkv", "Videos/C.txt"})
+        EXPECT_EQ(Read(path(name)), Locked(kContent + name, kKey)) << name;
+
+    const Outcome unlocked = Run({"decrypt", "--recursive", "-k", "key", path("Videos/sub/a.mkv"), "Videos"});
+    EXPECT_EQ(unlocked.status, 0) << unlocked.err;
+    for (const char* name : {"Videos/b.mp4", "Videos/sub/a.mkv", "Videos/C.txt"})
+        EXPECT_EQ(Read(path(name)), kContent + name) << name;
+    EXPECT_EQ(Run({"decrypt", "-k", "key", "Videos"}).err,
+              "quorvel-cli: Videos: is a folder; --recursive unlocks the files in it\n");
 }
 
 } // namespace

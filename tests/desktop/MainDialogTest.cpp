@@ -469,22 +469,25 @@ TEST_F(MainDialogModelTest, HandedFilesReplaceTheChooserOnce)
 
 TEST_F(MainDialogModelTest, HandedFilesKeepTheBatchRules)
 {
-    const std::string folder = m_dir / "Videos";
-    std::filesystem::create_directory(folder);
-    const std::vector<std::string> handed = {MakePlain("1.avi"), MakePlain("2.avi"), folder,
+    // A 7-byte file that starts with the key: it matches, and is too short to
+    // hold a saved header, which fails it.
+    m_front.keyField = "Abcdefg";
+    const std::string tooShort = m_dir / "short";
+    WriteFile(tooShort, "Abcdefg");
+    const std::vector<std::string> handed = {MakePlain("1.avi"), MakePlain("2.avi"), tooShort,
                                              MakePlain("4.avi")};
     EncryptFile(handed[0], "Qwertyui");
-    EncryptFile(handed[1], "Abcdefgh");
-    EncryptFile(handed[3], "Abcdefgh");
+    EncryptFile(handed[1], "Abcdefg");
+    EncryptFile(handed[3], "Abcdefg");
 
-    // "Invalid key" for the first, the second unlocked, the folder refused:
+    // "Invalid key" for the first, the second unlocked, the third fails:
     // the first failure ends the batch, and the line goes all the same.
     m_model.HandFiles(handed);
-    EXPECT_EQ(m_front.handedLine, "4 files: 1.avi, 2.avi, Videos, 4.avi");
+    EXPECT_EQ(m_front.handedLine, "4 files: 1.avi, 2.avi, short, 4.avi");
     EXPECT_THROW(m_model.OnDecrypt(), CFileException);
     EXPECT_EQ(m_front.boxes, (std::vector<std::string>{"Invalid key\n" + handed[0]}));
     EXPECT_EQ(ReadFile(handed[1]), Plain("2.avi"));
-    EXPECT_EQ(ReadFile(handed[3]), Locked(Plain("4.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(handed[3]), Locked(Plain("4.avi"), "Abcdefg"));
     EXPECT_EQ(m_front.handedLine, "1 file unlocked.") << "the files before the failure are done";
     EXPECT_EQ(m_front.choosers, 0);
 

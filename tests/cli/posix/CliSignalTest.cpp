@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <tuple>
@@ -36,13 +37,18 @@ class Batch
 {
 public:
     // jobs: the files at once; ignored: a signal the program's parent has
-    // set to be ignored.
-    Batch(const TempDir& dir, int count, int jobs, int ignored = 0)
+    // set to be ignored; folderAt: where a folder "d" comes among the files
+    // (refused, as no -r is given), if anywhere.
+    Batch(const TempDir& dir, int count, int jobs, int ignored = 0, int folderAt = -1)
         : m_dir(dir)
     {
         WriteFile(dir / "key", kKey + "\n");
         std::vector<std::string> args = {"encrypt", "-v", "-k", "key", "--jobs", std::to_string(jobs)};
         for (int i = 0; i < count; ++i) {
+            if (i == folderAt) {
+                std::filesystem::create_directory(dir / "d");
+                args.push_back("d");
+            }
             m_names.push_back(std::string("f").append(std::to_string(i)));
             WriteFile(dir / m_names.back(), kContent);
             args.push_back(m_names.back());
@@ -193,6 +199,31 @@ TEST_P(EndingSignal, EndsTheBatchAfterAWholeFileAndSaysSo)
               "quorvel-cli: " + batch.Names()[lastDone] + ": interrupted; the "
                   + std::to_string(batch.Names().size() - done.size())
                   + " files after it were left as they were\n");
+}
+
+// A folder refused among the files splits the run in two: an end in the
+// first part counts the files after the folder among those left alone, and
+// the refusal, never reached, is not said.
+TEST(EndingSignalBeforeARefusal, CountsTheFilesAfterTheRefusalAsLeftAlone)
+{
+    for (const int jobs : kJobs) {
+        TempDir dir;
+        Batch batch(dir, 2000, jobs, 0, 1900);
+        ASSERT_TRUE(batch.ReadLine());
+        kill(batch.Pid(), SIGTERM);
+        batch.ReadToEnd();
+        const int status = batch.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        const std::set<std::string> done = batch.Done();
+        ASSERT_LT(done.size(), 1900u) << "the signal came too late to test anything";
+        EXPECT_TRUE(batch.InOrder());
+        EXPECT_EQ(ReadFile(dir / batch.Names().back()), kContent);
+        EXPECT_EQ(batch.Err(),
+                  "quorvel-cli: " + batch.Names()[done.size() - 1] + ": interrupted; the "
+                      + std::to_string(batch.Names().size() - done.size())
+                      + " files after it were left as they were\n")
+            << JobsName(jobs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,

@@ -228,3 +228,71 @@ TEST(FilesFromArguments, EveryArgumentIsAFileMadeAbsolute)
                                         here + "/-style", here + "/fusion"}));
     EXPECT_TRUE(FilesFromArguments(1, argv).empty());
 }
+
+// A folder dropped onto the dialog: the line counts its videos from the
+// event loop, and Encrypt and Decrypt act on exactly them, each once, also
+// when the folder comes twice or with a file of its own.
+TEST_F(HandedFilesTest, ADroppedFolderIsItsVideosCountedWithoutHoldingTheDialog)
+{
+    const auto makeFolder = [&](const std::string& name, int count) {
+        const std::string folder = m_dir / name;
+        std::filesystem::create_directories(folder + "/sub");
+        std::vector<std::string> videos;
+        for (int i = 0; i < count; ++i) {
+            videos.push_back(folder + "/sub/" + std::to_string(i) + ".MP4");
+            WriteFile(videos.back(), Plain(std::to_string(i)));
+        }
+        WriteFile(folder + "/notes.txt", Plain("notes"));
+        std::filesystem::create_symlink(videos[0], folder + "/link.mp4");
+        return videos;
+    };
+    // Many enough for the count to take more than one step.
+    const std::vector<std::string> many = makeFolder("Videos", 5000);
+    const std::vector<std::string> few = makeFolder("Few", 20);
+    CountChoosers(m_dialog.get());
+    m_dialog->show();
+
+    const auto url = [&](const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path));
+    };
+    const auto counted = [&] {
+        for (int i = 0; i < 10000 && Line(m_dialog.get())->text().contains("counting"); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return Line(m_dialog.get())->text();
+    };
+    struct Round {
+        QList<QUrl> urls;
+        const std::vector<std::string>& videos;
+        QString line;
+    };
+    // The many only counted: each file takes its waits for the disk.
+    Drop(m_dialog.get(), {url(m_dir / "Videos")});
+    EXPECT_TRUE(Line(m_dialog.get())->text().startsWith("1 folder: Videos (counting: "))
+        << Line(m_dialog.get())->text().toStdString();
+    EXPECT_EQ(counted(), "1 folder: Videos (5,000 videos)");
+    const Round rounds[] = {
+        {{url(m_dir / "Few")}, few, "1 folder: Few (20 videos)"},
+        {{url(m_dir / "Few"), url(m_dir / "Few")}, few, "2 folders: Few, Few (20 videos)"},
+        {{url(few[7]), url(m_dir / "Few")}, few, "1 folder and 1 file: 7.MP4, Few (20 videos)"},
+    };
+    for (const Round& round : rounds) {
+        Drop(m_dialog.get(), round.urls);
+        EXPECT_TRUE(Line(m_dialog.get())->isVisible());
+        EXPECT_EQ(counted(), round.line);
+        qobject_cast<QPushButton*>(m_dialog->GetDlgItem(IDC_ENCRYPT))->click();
+        EXPECT_EQ(Line(m_dialog.get())->text(), "20 files locked.") << "each video once";
+        for (std::size_t i = 0; i < round.videos.size(); ++i)
+            EXPECT_EQ(ReadFile(round.videos[i]), Locked(Plain(std::to_string(i)), kKey)) << round.videos[i];
+        Drop(m_dialog.get(), round.urls);
+        counted();
+        qobject_cast<QPushButton*>(m_dialog->GetDlgItem(IDC_DECRYPT))->click();
+        for (std::size_t i = 0; i < round.videos.size(); ++i)
+            if (ReadFile(round.videos[i]) != Plain(std::to_string(i))) {
+                ADD_FAILURE() << round.videos[i] << " not as it was";
+                break;
+            }
+        EXPECT_EQ(ReadFile(m_dir / "Few/notes.txt"), Plain("notes"));
+    }
+    EXPECT_EQ(m_choosers, 0);
+    m_dialog->hide();
+}

@@ -220,3 +220,100 @@ TEST(FilesFromCommandLine, EveryArgumentIsAFileMadeFull)
                                         "D:\\v\\show.avi", parent + "\\x.avi"}));
     EXPECT_TRUE(none.empty());
 }
+
+namespace {
+
+// Takes the messages waiting for this thread's windows, until none is left
+// or until the line no longer says it is counting.
+void PumpWhileCounting(HWND line)
+{
+    for (int i = 0; i < 100000 && TextOf(line).find(L"counting") != std::wstring::npos; ++i) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+// Videos: a.mp4, notes.txt, sub/b.MKV, sub/hard.mp4 (a hard link of
+// a.mp4), and, where the system makes them, sub/link.mp4 (a symbolic link to
+// a.mp4) and sub/link-folder (one to sub).
+struct VideoFolder {
+    std::string root, a, b, notes;
+    bool links = false;
+};
+
+VideoFolder MakeVideoFolder(const TempDir& dir)
+{
+    VideoFolder folder;
+    folder.root = dir / "Videos";
+    CreateDirectoryW(Widen(folder.root).value().c_str(), nullptr);
+    CreateDirectoryW(Widen(folder.root + "\\sub").value().c_str(), nullptr);
+    folder.a = folder.root + "\\a.mp4";
+    folder.b = folder.root + "\\sub\\b.MKV";
+    folder.notes = folder.root + "\\notes.txt";
+    WriteFile(folder.a, Plain("a"));
+    WriteFile(folder.b, Plain("b"));
+    WriteFile(folder.notes, Plain("notes"));
+    EXPECT_TRUE(CreateHardLinkW(Widen(folder.root + "\\sub\\hard.mp4").value().c_str(),
+                                Widen(folder.a).value().c_str(), nullptr));
+    folder.links = CreateSymbolicLinkW(Widen(folder.root + "\\sub\\link.mp4").value().c_str(),
+                                       Widen(folder.a).value().c_str(), 0)
+        && CreateSymbolicLinkW(Widen(folder.root + "\\sub\\link-folder").value().c_str(),
+                               Widen(folder.root + "\\sub").value().c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+    return folder;
+}
+
+} // namespace
+
+// As Send To with a folder, handed twice, and a file of it: the videos under
+// it, each once, and nothing else.
+TEST_F(HandedFilesTest, StartedWithAFolderEncryptLocksItsVideosEachOnce)
+{
+    const VideoFolder folder = MakeVideoFolder(m_dir);
+    auto* app = static_cast<CFileLockApp*>(AfxGetApp());
+    app->m_filesToOpen = {folder.root, folder.root, folder.b};
+    std::wstring lineText;
+    WindowDriver driver([&](HWND window) {
+        auto* dialog = static_cast<CFileLockDialog*>(AfxGetApp()->m_pMainWnd);
+        CountChoosers(*dialog);
+        const HWND line = dialog->GetDlgItem(IDC_HANDED_FILES);
+        PumpWhileCounting(line);
+        lineText = TextOf(line);
+        SendMessageW(dialog->GetDlgItem(IDC_ENCRYPT), BM_CLICK, 0, 0);
+        WindowDriver::PressKey(window, VK_ESCAPE);
+    });
+    EXPECT_FALSE(app->InitInstance());
+    app->m_filesToOpen.clear();
+    ASSERT_EQ(driver.Count(), 1);
+    EXPECT_EQ(lineText, L"2 folders and 1 file: Videos, ... (2 videos)");
+    EXPECT_EQ(ReadFile(folder.a), Locked(Plain("a"), kKey));
+    EXPECT_EQ(ReadFile(folder.b), Locked(Plain("b"), kKey));
+    EXPECT_EQ(ReadFile(folder.notes), Plain("notes"));
+    EXPECT_EQ(m_choosers, 0);
+    if (!folder.links)
+        GTEST_SKIP() << "no symbolic links made here: the rest held without them";
+}
+
+TEST_F(HandedFilesTest, ADroppedFolderIsCountedFromTheMessageLoopThenLockedAndUnlocked)
+{
+    const VideoFolder folder = MakeVideoFolder(m_dir);
+    CountChoosers(*m_dialog);
+    const HWND line = Item(IDC_HANDED_FILES);
+    SendMessageW(m_dialog->m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.root})), 0);
+    PumpWhileCounting(line);
+    EXPECT_EQ(TextOf(line), L"1 folder: Videos (2 videos)");
+    Click(IDC_ENCRYPT);
+    EXPECT_EQ(TextOf(line), L"2 files locked.");
+    EXPECT_EQ(ReadFile(folder.a), Locked(Plain("a"), kKey));
+    EXPECT_EQ(ReadFile(folder.b), Locked(Plain("b"), kKey));
+
+    SendMessageW(m_dialog->m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({folder.root})), 0);
+    PumpWhileCounting(line);
+    Click(IDC_DECRYPT);
+    EXPECT_EQ(ReadFile(folder.a), Plain("a"));
+    EXPECT_EQ(ReadFile(folder.b), Plain("b"));
+    EXPECT_EQ(ReadFile(folder.notes), Plain("notes"));
+    EXPECT_EQ(m_choosers, 0);
+}

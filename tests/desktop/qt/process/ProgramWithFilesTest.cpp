@@ -9,6 +9,7 @@
 // files: an ending one (SIGTERM, SIGINT, SIGHUP) ends it as that signal does,
 // after the chunk of files in hand, so every file is plain or locked; SIGTSTP
 // stops it between two chunks, holding no file, and SIGCONT lets it finish.
+#include "OddTree.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +331,40 @@ TEST_F(ProgramWithFilesTest, EnterLocksTheFilesHandedToItWithoutTheChooser)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     for (const std::string& name : names)
         EXPECT_EQ(ReadFile(m_files / name), Locked(Plain(name), kKey)) << name;
+}
+
+// `Quorvel Videos Videos Videos/B/c.mkv`: the videos under the folder, each
+// once, locked by Enter; nothing behind a link or a mount, no FIFO opened, no
+// other file touched.
+TEST_F(ProgramWithFilesTest, EnterLocksTheVideosOfAFolderHandedToItEachOnce)
+{
+    const std::optional<std::string> noMounts = EnterPrivateMounts();
+    const std::string root = m_files / "Videos";
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+    std::unique_ptr<OddTree> tree = MakeOddTree(root, !noMounts);
+    StartIdle({"Videos", "Videos", "Videos/B/c.mkv"});
+    PressKey(m_display, m_dialog, XK_Return);
+    const auto expected = [&](const std::string& path, std::size_t i) {
+        const bool video = path.find("notes.txt") == std::string::npos;
+        return video ? Locked(tree->bytes[i], kKey) : tree->bytes[i];
+    };
+    const auto allLocked = [&] {
+        for (std::size_t i = 0; i < tree->files.size(); ++i)
+            if (std::filesystem::file_size(tree->files[i]) != expected(tree->files[i], i).size())
+                return false;
+        return WindowsOf(m_display, m_child) == std::vector<Window>{m_dialog};
+    };
+    EXPECT_TRUE(WaitFor(allLocked)) << "Encrypt did not lock the videos";
+    PressKey(m_display, m_dialog, XK_Escape);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return Ended(status); })) << "Escape did not close the program";
+    for (std::size_t i = 0; i < tree->files.size(); ++i)
+        EXPECT_EQ(ReadFile(tree->files[i]), expected(tree->files[i], i)) << tree->files[i];
+    for (const auto& [path, bytes] : tree->untouchable)
+        EXPECT_EQ(ReadFile(path), bytes) << path;
+    tree.reset();
+    if (noMounts)
+        GTEST_SKIP() << "the tree had no mounts inside: " << *noMounts;
 }
 
 TEST_F(ProgramWithFilesTest, EndingSignalInABatchFinishesTheFileAndEndsTheProgramAsTheSignalDoes)

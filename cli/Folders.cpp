@@ -1,0 +1,98 @@
+#include "cli/Folders.h"
+
+#include "cli/Interruptions.h"
+#include "cli/Output.h"
+#include "cli/ShellQuote.h"
+#include "cli/Usage.h"
+#include "core/FailureText.h"
+#include "core/FolderWalk.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
+{
+    for (std::string_view part : parts)
+        WriteText(stream, part);
+    WriteText(stream, "\n");
+    std::fflush(stream);
+}
+
+std::string Shown(std::string_view path)
+{
+    return ShowsAsItIs(path) ? std::string(path) : ShellEscaped(path);
+}
+
+std::string_view SkipText(FolderWalk::Skip why)
+{
+    switch (why) {
+    case FolderWalk::Skip::symbolicLink:
+        return "skipped symbolic link ";
+    case FolderWalk::Skip::otherFilesystem:
+        return "skipped mount point ";
+    case FolderWalk::Skip::loop:
+        return "skipped loop ";
+    case FolderWalk::Skip::specialFile:
+        break;
+    }
+    return "skipped special file ";
+}
+
+// Entries looked at between two looks for a signal.
+constexpr std::size_t kStep = 4096;
+
+} // namespace
+
+std::string_view FolderRefusal(Command command)
+{
+    return command == Command::encrypt ? "is a folder; --recursive locks the files in it"
+                                       : "is a folder; --recursive unlocks the files in it";
+}
+
+FileList ListFiles(const RunRequest& request)
+{
+    FileList list;
+    const auto problem = [](std::string_view path, std::string_view message) {
+        std::string line(kProgramName);
+        line += ": ";
+        line += Shown(path);
+        line += ": ";
+        line += message;
+        return line;
+    };
+    if (!request.recursive) {
+        list.files.reserve(request.files.size());
+        for (const std::string_view name : request.files) {
+            ListedFile file{std::string(name), {}};
+            if (FolderWalk::IsFolder(file.path))
+                file.problem = problem(name, FolderRefusal(request.command));
+            list.files.push_back(std::move(file));
+        }
+        return list;
+    }
+
+    FolderWalk::Events events;
+    if (request.verbose)
+        events.skipped = [](std::string_view path, FolderWalk::Skip why) {
+            PrintLine(stdout, {SkipText(why), Shown(path)});
+        };
+    FolderWalk walk(std::move(events));
+    for (const std::string_view name : request.files)
+        walk.Hand(std::string(name));
+    while (!walk.Step(kStep)) {
+        if (EndRequested()) {
+            list.interrupted = true;
+            return list;
+        }
+    }
+    list.files.reserve(walk.Entries().size());
+    for (const FolderWalk::Entry& entry : walk.Entries()) {
+        ListedFile file{entry.path, {}};
+        if (entry.failure)
+            file.problem = problem(entry.path, DescribeFailureAfterName(entry.failure).text);
+        list.files.push_back(std::move(file));
+    }
+    return list;
+}
