@@ -217,15 +217,17 @@ TEST_P(BlockedOutput, ASignalStopsNewFilesWhateverTheOutputDoes)
             locked += ReadFile(dir / (std::string("file-").append(std::to_string(i)))) != Content(i);
         return locked;
     };
-    // Held up: the pipe is full and stays so. Only then are the files
-    // looked at: reading one while the program holds it would make it
-    // refuse that file.
+    // Held up: the pipe is full and stays so (a slow chunk on a busy machine
+    // also keeps it still for a while, but not full: the next line, of well
+    // under 64 bytes, would still fit). Only then are the files looked at:
+    // reading one while the program holds it would make it refuse that file.
+    const int capacity = fcntl(fds[0], F_GETPIPE_SZ);
     int waiting = -1;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         int now = 0;
         ioctl(fds[0], FIONREAD, &now);
-        if (now == waiting && now > 0)
+        if (now == waiting && now > capacity - 64)
             break;
         waiting = now;
     }
