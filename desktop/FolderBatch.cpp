@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "desktop/DesktopMessages.h"
 #include "desktop/MainDialog.h"
+#include "desktop/ShownName.h"
 #include "desktop/VideoTypes.h"
 
 #include <utility>
@@ -13,25 +14,6 @@ using Clock = std::chrono::steady_clock;
 
 // Entries of a folder looked at between two looks at the clock.
 constexpr std::size_t kEntriesPerLook = 128;
-
-std::size_t Characters(std::string_view text)
-{
-    std::size_t count = 0;
-    for (const char byte : text)
-        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
-std::string_view NameOf(std::string_view path, std::string_view separators)
-{
-    std::string_view trimmed = path;
-    while (trimmed.size() > 1 && separators.find(trimmed.back()) != std::string_view::npos)
-        trimmed.remove_suffix(1);
-    const std::size_t last = trimmed.find_last_of(separators);
-    const std::string_view name = last == std::string_view::npos ? trimmed : trimmed.substr(last + 1);
-    return name.empty() ? path : name;
-}
 
 std::string CountOf(std::size_t count, std::string_view one, std::string_view many)
 {

@@ -1,5 +1,7 @@
 #include "desktop/ShownName.h"
 
+#include "desktop/AppNames.h"
+
 #include <cstdint>
 
 namespace {
@@ -79,4 +81,24 @@ std::string ShownName(std::string_view bytes)
         bytes.remove_prefix(length);
     }
     return shown;
+}
+
+std::size_t Characters(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char byte : text)
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+std::string_view NameOf(std::string_view path, std::string_view separators)
+{
+    std::string_view trimmed = path;
+    // A folder's separator at its end ("C:" keeps its ":").
+    if (trimmed.size() > 1 && trimmed.back() != ':'
+        && separators.find(trimmed.back()) != std::string_view::npos)
+        trimmed.remove_suffix(1);
+    const std::string_view name = trimmed.substr(NameStart(trimmed, separators));
+    return name.empty() ? path : name;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,3 +12,11 @@
 // ("clip-\xFF\xFE.mp4"). The result is valid UTF-8 without control
 // characters; a name that needs none of this comes back unchanged.
 std::string ShownName(std::string_view bytes);
+
+// The characters of a text: bytes that do not continue a UTF-8 sequence.
+std::size_t Characters(std::string_view text);
+
+// What follows the last folder separator of path (one at its end aside; on
+// Windows a ":" only after a drive's letter, so "ads.bin:stream" is named
+// whole); path itself when that is empty.
+std::string_view NameOf(std::string_view path, std::string_view separators);
