@@ -1,6 +1,6 @@
 // The states an interrupted lock or unlock can leave, as the power-cut tests
-// tell them apart: each one README names, and what a loss of bytes looks
-// like next to them.
+// tell them apart: each one docs/INTERRUPTED-BATCHES.md names, and what a
+// loss of bytes looks like next to them.
 #include "FileStates.h"
 #include "TestFiles.h"
 
@@ -44,8 +44,8 @@ TEST(FileStates, TellsEveryStateApartAndKnowsWhichReadmeNames)
     for (const Row& row : rows) {
         const FoundState state = ClassifyFile(row.found, plain, kKey);
         EXPECT_EQ(Describe(state), row.described) << row.what;
-        EXPECT_EQ(NamedByReadme(state, "ext4"), row.namedOnExt4) << row.what;
-        EXPECT_EQ(NamedByReadme(state, "tmpfs"), row.namedOnTmpfs) << row.what;
+        EXPECT_EQ(NamedInInterruptedBatches(state, "ext4"), row.namedOnExt4) << row.what;
+        EXPECT_EQ(NamedInInterruptedBatches(state, "tmpfs"), row.namedOnTmpfs) << row.what;
     }
 }
 

@@ -36,7 +36,7 @@ std::string Describe(const FoundState& found)
     return "unexplained";
 }
 
-bool NamedByReadme(const FoundState& found, std::string_view filesystem)
+bool NamedInInterruptedBatches(const FoundState& found, std::string_view filesystem)
 {
     switch (found.state) {
     case FileState::plain:

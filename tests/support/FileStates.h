@@ -27,9 +27,9 @@ FoundState ClassifyFile(std::string_view found, std::string_view plain, std::str
 // "plain + 8 of its first bytes", "plain + 8 zero bytes", "unexplained".
 std::string Describe(const FoundState& found);
 
-// Whether README's Limits names the state as one an interrupted lock or
-// unlock can leave on a filesystem of the kind ("ext4", "xfs", ...): plain,
+// Whether docs/INTERRUPTED-BATCHES.md names the state as one an interrupted
+// lock or unlock can leave on a filesystem of the kind ("ext4", "xfs", ...): plain,
 // locked, 1 to 8 of the file's own first bytes appended, and on ext4 and xfs
 // 8 zero bytes appended (seen after power cuts on loop images: on ext4 in a
 // lock, on xfs in an unlock).
-bool NamedByReadme(const FoundState& found, std::string_view filesystem);
+bool NamedInInterruptedBatches(const FoundState& found, std::string_view filesystem);

@@ -1,9 +1,10 @@
 // Power cuts, provoked for real: the real quorvel-cli locks or unlocks a
 // batch of small files on a loop image (ext4, xfs, btrfs), the filesystem is
 // shut down without a journal flush (what had not reached the disk is lost)
-// right after the batch or at a random moment of it, and mounted again. Every file quorvel-cli reported done
-// must be in the state it reported, and every other file in a state README names. As root with loop devices;
-// skipped, with the reason, elsewhere.
+// right after the batch or at a random moment of it, and mounted again. Every
+// file quorvel-cli reported done must be in the state it reported, and every
+// other file in a state docs/INTERRUPTED-BATCHES.md names. As root with loop
+// devices; skipped, with the reason, elsewhere.
 //
 // QUORVEL_CLI names another quorvel-cli to try; QUORVEL_POWER_CUT_SEED
 // repeats the random sizes, contents and moments of a run (each test prints
@@ -204,7 +205,7 @@ std::set<std::string> Reported(const std::vector<std::string>& lines, Step step)
 }
 
 // Looks at every file of the batch after the cut: each file reported done
-// must be in the state reported, every other one in a state README names.
+// must be in the state reported, every other one in a state docs/INTERRUPTED-BATCHES.md names.
 // Failures are told once per state found, with a few of the files' names.
 void ExpectAsReported(const Batch& batch, const std::set<std::string>& reported, Step step,
                       const std::string& filesystem, const std::string& context)
@@ -216,7 +217,7 @@ void ExpectAsReported(const Batch& batch, const std::set<std::string>& reported,
         const bool wasReported = reported.count(batch.names[i]) != 0;
         const std::string description = Describe(state) + (wasReported ? " (reported done)" : "");
         found[description].push_back(batch.names[i]);
-        if ((wasReported && state.state != promised) || !NamedByReadme(state, filesystem))
+        if ((wasReported && state.state != promised) || !NamedInInterruptedBatches(state, filesystem))
             wrong[description].push_back(batch.names[i]);
     }
     std::ostringstream summary;

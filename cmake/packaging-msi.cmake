@@ -3,7 +3,7 @@
 # msitools, which tools/setup installs). It installs Quorvel.exe, its help
 # page and quorvel-cli.exe for the user who runs it, without administrator
 # rights, with a Start menu shortcut and a Send To entry; the zip of
-# packaging-windows.cmake stays for those who want no install.
+# cmake/packaging-windows.cmake stays for those who want no install.
 
 find_program(QUORVEL_WIXL wixl REQUIRED)
 

@@ -11,11 +11,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "Tarnwell")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "locks files in place under an 8-character key (not encryption)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "locks files in place under an 8-byte key (not encryption)")
 set(CPACK_PACKAGE_DESCRIPTION
 "Tarnwell (Quorvel) locks and unlocks files, chiefly large video files, in
 place and in constant time: it swaps a file's first 8 bytes for an
-8-character key and keeps the original 8 bytes at the file's end.
+8-byte key and keeps the original 8 bytes at the file's end.
 Unlocking with the same key puts them back.
 .
 This is NOT encryption: every byte from offset 8 on stays readable.
