@@ -12,7 +12,7 @@ namespace {
 
 const std::string kKey = "State4Ky";
 
-TEST(FileStates, TellsEveryStateApartAndKnowsWhichReadmeNames)
+TEST(FileStates, TellsEveryStateApartAndKnowsWhichTheDocsName)
 {
     const std::string plain = Pattern(100, 'p');
     const std::string locked = Locked(plain, kKey);
