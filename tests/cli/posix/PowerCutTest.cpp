@@ -303,8 +303,6 @@ protected:
             ExpectAsReported(batch, reported, step, GetParam().filesystem, context.str());
         }
     }
-
-    std::unique_ptr<LoopImage> m_image;
 };
 
 TEST_P(PowerCut, RightAfterALockEveryFileReportedIsLocked)
