@@ -3,6 +3,7 @@
 // fake port that records what it was asked.
 #include "BatchSpy.h"
 #include "FakeFront.h"
+#include "ModelFixture.h"
 #include "TestFiles.h"
 
 #include "core/FileException.h"
@@ -28,11 +29,6 @@
 
 namespace {
 
-std::string Plain(const std::string& name)
-{
-    return "0123456789:" + name + ":plain video data";
-}
-
 // "c7.avi" for prefix "c" and number 7.
 std::string Numbered(std::string_view prefix, std::size_t number)
 {
@@ -46,20 +42,8 @@ std::string Numbered(std::string_view prefix, std::size_t number)
 constexpr ProgressTiming kAtOnce{ProgressPacing::Clock::duration::zero(),
                                  ProgressPacing::Clock::duration::zero()};
 
-class MainDialogModelTest : public testing::Test
-{
-protected:
-    std::string MakePlain(const std::string& name)
-    {
-        const std::string path = m_dir / name;
-        WriteFile(path, Plain(name));
-        return path;
-    }
-
-    TempDir m_dir;
-    FakeFront m_front;
-    MainDialogModel m_model{m_front.Port()};
-};
+class MainDialogModelTest : public ModelFixture
+{};
 
 } // namespace
 

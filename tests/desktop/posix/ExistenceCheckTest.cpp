@@ -1,6 +1,7 @@
 // The batch's existence check where the system can fail to look: a name
 // too long for the file system, a loop of links.
 #include "FakeFront.h"
+#include "ModelFixture.h"
 #include "TestFiles.h"
 
 #include "core/FileException.h"
@@ -12,15 +13,6 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-
-namespace {
-
-std::string Plain(const std::string& name)
-{
-    return "0123456789:" + name + ":plain video data";
-}
-
-} // namespace
 
 // Only "nothing there" passes a path over; a path that cannot be looked at
 // (a name too long, a loop of links) ends the batch with a file error naming

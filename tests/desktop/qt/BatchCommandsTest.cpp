@@ -322,25 +322,19 @@ TEST_P(BatchRoundTripTest, EncryptThenDecryptRestoresEveryChosenFile)
     for (const QString& name : names)
         MakePlain(name);
 
-    Seen encrypt;
-    {
-        ModalDriver driver(Answer(encrypt, names), 5);
-        Click(IDC_ENCRYPT);
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
+        Seen seen;
+        {
+            ModalDriver driver(Answer(seen, names), 5);
+            Click(encrypt ? IDC_ENCRYPT : IDC_DECRYPT);
+        }
+        EXPECT_EQ(seen.choosers, 1);
+        EXPECT_TRUE(seen.boxes.empty());
+        for (const QString& name : names)
+            EXPECT_EQ(Contents(name), encrypt ? Locked(Plain(name), kKey) : Plain(name))
+                << name.toStdString();
     }
-    EXPECT_EQ(encrypt.choosers, 1);
-    EXPECT_TRUE(encrypt.boxes.empty());
-    for (const QString& name : names)
-        EXPECT_EQ(Contents(name), Locked(Plain(name), kKey)) << name.toStdString();
-
-    Seen decrypt;
-    {
-        ModalDriver driver(Answer(decrypt, names), 5);
-        Click(IDC_DECRYPT);
-    }
-    EXPECT_EQ(decrypt.choosers, 1);
-    EXPECT_TRUE(decrypt.boxes.empty());
-    for (const QString& name : names)
-        EXPECT_EQ(Contents(name), Plain(name)) << name.toStdString();
     EXPECT_EQ(m_dialog->m_editKey->text(), kKey);
 }
 
