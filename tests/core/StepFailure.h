@@ -211,6 +211,28 @@ private:
     FaultySysCalls sys;
 };
 
+// The golden sequences of Encrypt and of Decrypt on each system, whose
+// steps its tables of failures name; each system's test instantiates the
+// two suites below with its tables (INSTANTIATE_TEST_SUITE_P).
+Golden EncryptSequence();
+Golden DecryptSequence();
+
+class EncryptStepFails : public StepFailureFixture
+{};
+
+TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
+{
+    FailEncrypt(EncryptSequence());
+}
+
+class DecryptStepFails : public StepFailureFixture
+{};
+
+TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
+{
+    FailDecrypt(DecryptSequence());
+}
+
 // ---- Cases of their own -----------------------------------------------------
 
 // Encrypt of an empty file whose key block is written short (the call at

@@ -117,6 +117,16 @@ TEST(GoldenSequence, EachOperationMakesExactlyTheseCalls)
     }
 }
 
+Golden EncryptSequence()
+{
+    return kEncryptSequence;
+}
+
+Golden DecryptSequence()
+{
+    return kDecryptSequence;
+}
+
 std::string Roundabout(const TempDir& dir, const std::string& name)
 {
     std::filesystem::create_directories(dir / "sub");
@@ -213,14 +223,6 @@ const StepFailure kEncryptFailures[] = {
      kNoCleanUp},
 };
 
-class EncryptStepFails : public StepFailureFixture
-{};
-
-TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
-{
-    FailEncrypt(kEncryptSequence);
-}
-
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
 const StepFailure kDecryptFailures[] = {
@@ -276,14 +278,6 @@ const StepFailure kDecryptFailures[] = {
     {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::none, State::restored,
      kNoCleanUp},
 };
-
-class DecryptStepFails : public StepFailureFixture
-{};
-
-TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
-{
-    FailDecrypt(kDecryptSequence);
-}
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 

@@ -168,6 +168,16 @@ TEST(GoldenSequence, EachOperationMakesExactlyTheseCallsOnOneHandleHeldAlone)
     }
 }
 
+Golden EncryptSequence()
+{
+    return kEncryptSequence;
+}
+
+Golden DecryptSequence()
+{
+    return kDecryptSequence;
+}
+
 std::string Roundabout(const TempDir& dir, const std::string& name)
 {
     const std::string sub = dir / "sub";
@@ -249,14 +259,6 @@ const StepFailure kEncryptFailures[] = {
      Name::none, State::locked, kNoCleanUp},
 };
 
-class EncryptStepFails : public StepFailureFixture
-{};
-
-TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
-{
-    FailEncrypt(kEncryptSequence);
-}
-
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
 const StepFailure kDecryptFailures[] = {
@@ -308,14 +310,6 @@ const StepFailure kDecryptFailures[] = {
     {"CloseFails", Place(kDecryptSequence, "close"), ERROR_INVALID_HANDLE, CFileException::invalidFile,
      Name::none, State::restored, kNoCleanUp},
 };
-
-class DecryptStepFails : public StepFailureFixture
-{};
-
-TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
-{
-    FailDecrypt(kDecryptSequence);
-}
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
