@@ -1,9 +1,9 @@
 #pragma once
 
 #include "desktop/MainDialog.h"
-#include "desktop/qt/BatchCommands.h"
 #include "desktop/qt/BatchProgress.h"
 #include "desktop/qt/Dialog.h"
+#include "desktop/qt/FileChooser.h"
 #include "desktop/qt/RecentFiles.h"
 
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "desktop/qt/BatchCommands.h"
+#include "desktop/qt/FileChooser.h"
 
 #include <QFileDialog>
 #include <QLayout>
