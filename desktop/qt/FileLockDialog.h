@@ -28,9 +28,6 @@ class CFileLockDialog : public CDialog, public MainDialogModel
 public:
     explicit CFileLockDialog(QWidget* parent = nullptr);
 
-    // The key rule: enables Encrypt as the model says.
-    void OnChangeKey();
-
     // Files the program was opened with (its command line; a file manager's
     // "Open With"): handed to the dialog (HandFiles), and taken out of the
     // recently used list, where a file manager may have put them.
