@@ -1,4 +1,4 @@
-#include "cli/RunLoop.h"
+#include "cli/ProcessFiles.h"
 
 #include "cli/Interruptions.h"
 #include "cli/Output.h"
