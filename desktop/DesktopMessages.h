@@ -27,6 +27,11 @@ inline std::string FilesDoneText(std::size_t done, std::size_t total)
 // The help window's caption until the page names itself (its <title>).
 inline constexpr std::string_view kHelpTitle = "Tarnwell Help";
 
+// The Windows installer's question while a program of the folder it
+// installs into is running; "%1" is the program's full name.
+inline constexpr std::string_view kProgramRunning =
+    "Tarnwell is running (%1). Close it, then choose Retry; nothing has been changed yet.";
+
 // Said on the standard error when the Linux program cannot start for want of
 // a display, after what Qt said.
 inline constexpr std::string_view kNoDisplay =
