@@ -11,7 +11,7 @@
 #include "SignalHold.h"
 #include "SysCalls.h"
 #include "cli/Interruptions.h"
-#include "cli/RunLoop.h"
+#include "cli/ProcessFiles.h"
 #include "core/FileLockSeam.h"
 
 #include <gtest/gtest.h>
