@@ -1,37 +1,37 @@
-// What CFile (core/File.h) promises beyond each step's own work: a look or
-// an open that fails lets go of everything it took (its descriptors and the
-// hold on the signals) before it raises, while the object lives on; Close
-// lets go of a file only looked at; TrySetLength reports nothing, whatever
-// fails.
+// What CFile (core/File.h) promises beyond each step's own work, on either
+// system (each system's FileLayerFaults.h says how to fail its calls): a
+// look or an open that fails lets go of everything it took, its descriptors
+// or handles and the hold on the signals, before it raises, while the object
+// lives on, and out of memory is std::bad_alloc; Close lets go of a file only
+// looked at; TrySetLength reports nothing, whatever fails.
 
-#include "FaultySysCalls.h"
+#include "FileLayerFaults.h"
 #include "TestFiles.h"
 
 #include "core/File.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool SignalsHeld()
+using faults::SignalsHeld;
+
+// Whether the signals are held, where the system lets a test see it.
+void ExpectHeld(bool held, const char* why)
 {
-    sigset_t current;
-    sigemptyset(&current);
-    pthread_sigmask(SIG_BLOCK, nullptr, &current);
-    return sigismember(&current, SIGINT) == 1;
+    const std::optional<bool> now = SignalsHeld();
+    if (now) {
+        EXPECT_EQ(*now, held) << why;
+    }
 }
 
-// The calls of a successful Open, in order.
 std::vector<FaultySysCalls::Call> CallsOfOpen(const std::string& path)
 {
     FaultySysCalls sys;
@@ -45,13 +45,13 @@ TEST(FileContract, AFailedOpenLetsGoOfAllItTookWhileTheObjectLives)
     TempDir dir;
     const std::string path = dir / "clip.mp4";
     WriteFile(path, "0123456789");
-    ASSERT_FALSE(SignalsHeld());
+    ExpectHeld(false, "held before the test");
     const std::vector<FaultySysCalls::Call> calls = CallsOfOpen(path);
     ASSERT_FALSE(calls.empty());
     for (std::size_t place = 0; place < calls.size(); ++place) {
-        if (calls[place] == FaultySysCalls::Call::close)
+        if (faults::IsClose(calls[place]))
             continue; // the look's close: its failure changes nothing
-        for (const int error : {EIO, ENOMEM}) {
+        for (const faults::OsError error : {faults::kFailure, faults::kOutOfMemory}) {
             SCOPED_TRACE(testing::Message() << "call " << place << " fails with " << error);
             FaultySysCalls sys;
             sys.FailAt(place, error);
@@ -63,19 +63,19 @@ TEST(FileContract, AFailedOpenLetsGoOfAllItTookWhileTheObjectLives)
                 raised = std::current_exception();
             }
             ASSERT_TRUE(raised) << "the open went on";
-            if (error == ENOMEM)
+            if (error == faults::kOutOfMemory)
                 EXPECT_THROW(std::rethrow_exception(raised), std::bad_alloc);
             else
                 EXPECT_THROW(std::rethrow_exception(raised), CFileException);
-            EXPECT_TRUE(sys.OpenDescriptors().empty()) << "a descriptor is left open";
-            EXPECT_FALSE(SignalsHeld()) << "the signals still wait";
+            EXPECT_TRUE(faults::NothingOpen(sys)) << "left open";
+            ExpectHeld(false, "the signals still wait");
         }
     }
 
     // What is no regular file is refused the same way.
     CFile folder;
     EXPECT_THROW(folder.Open(dir.Path()), CFileException);
-    EXPECT_FALSE(SignalsHeld());
+    ExpectHeld(false, "the signals still wait after a folder");
 }
 
 TEST(FileContract, CloseLetsGoOfAFileOnlyLookedAt)
@@ -86,39 +86,41 @@ TEST(FileContract, CloseLetsGoOfAFileOnlyLookedAt)
     FaultySysCalls sys;
     CFile file(sys);
     file.Look(path);
-    EXPECT_TRUE(SignalsHeld());
+    EXPECT_FALSE(faults::NothingOpen(sys));
+    ExpectHeld(true, "not held from the look on");
     file.Close();
-    EXPECT_TRUE(sys.OpenDescriptors().empty());
-    EXPECT_FALSE(SignalsHeld());
+    EXPECT_TRUE(faults::NothingOpen(sys)) << "the look's descriptor or handle is left open";
+    ExpectHeld(false, "still held after the close");
     file.Close(); // nothing open: nothing to do
-    EXPECT_FALSE(SignalsHeld());
 
-    // And the file can be opened again by the same object.
+    // And the same object opens a file again.
     EXPECT_EQ(file.Open(path), 10U);
-    EXPECT_TRUE(SignalsHeld());
+    ExpectHeld(true, "not held while open");
     file.Close();
-    EXPECT_FALSE(SignalsHeld());
+    EXPECT_TRUE(faults::NothingOpen(sys));
+    ExpectHeld(false, "still held after the close");
 }
 
 TEST(FileContract, TrySetLengthReportsNothingWhateverFails)
 {
     TempDir dir;
     const std::string path = dir / "clip.mp4";
-    for (const int error : {EIO, ENOMEM}) {
+    for (const faults::OsError error : {faults::kFailure, faults::kOutOfMemory}) {
         SCOPED_TRACE(error);
         WriteFile(path, "0123456789");
         FaultySysCalls sys;
         CFile file(sys);
         file.Open(path);
-        const int cut = static_cast<int>(sys.Events().size());
-        sys.FailAt(static_cast<std::size_t>(cut), error);
-        sys.FailAt(static_cast<std::size_t>(cut) + 1, error);
-        if (error == ENOMEM)
+        // The last call of SetLength fails, then that of TrySetLength.
+        const std::size_t next = sys.Events().size();
+        sys.FailAt(next + faults::kCallsOfSetLength - 1, error);
+        sys.FailAt(next + 2 * faults::kCallsOfSetLength - 1, error);
+        if (error == faults::kOutOfMemory)
             EXPECT_THROW(file.SetLength(4), std::bad_alloc);
         else
             EXPECT_THROW(file.SetLength(4), CFileException);
         file.TrySetLength(4); // would end the program if anything left it
-        EXPECT_EQ(sys.Count(FaultySysCalls::Call::ftruncate), 2);
+        EXPECT_EQ(sys.Events().size(), next + 2 * faults::kCallsOfSetLength);
         file.TrySetLength(4); // and the file is still there to cut
         file.Close();
         EXPECT_EQ(ReadFile(path), "0123");
