@@ -96,8 +96,9 @@ public:
 
     // Moves the position that the next read or write starts at; the end is
     // the file's length as far as our own writes and SetLength have moved
-    // it. A place before the start, or past the largest offset, is a seek
-    // failure with no file name.
+    // it. A place before the start, or past the largest offset, fails with
+    // no file name (Linux: a seek failure with no system error; Windows: as
+    // the system says).
     std::uint64_t Seek(std::int64_t offset, SeekPosition from);
     // Reads up to count bytes at the position and moves past them; fewer only
     // at the end of the file.
