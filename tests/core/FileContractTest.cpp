@@ -49,7 +49,7 @@ TEST(FileContract, AFailedOpenLetsGoOfAllItTookWhileTheObjectLives)
     const std::vector<FaultySysCalls::Call> calls = CallsOfOpen(path);
     ASSERT_FALSE(calls.empty());
     for (std::size_t place = 0; place < calls.size(); ++place) {
-        if (faults::IsClose(calls[place]))
+        if (calls[place] == FaultySysCalls::Call::close)
             continue; // the look's close: its failure changes nothing
         for (const faults::OsError error : {faults::kFailure, faults::kOutOfMemory}) {
             SCOPED_TRACE(testing::Message() << "call " << place << " fails with " << error);

@@ -21,11 +21,6 @@ constexpr OsError kOutOfMemory = ENOMEM;
 // The calls of one SetLength: ftruncate.
 constexpr std::size_t kCallsOfSetLength = 1;
 
-inline bool IsClose(FaultySysCalls::Call call)
-{
-    return call == FaultySysCalls::Call::close;
-}
-
 inline bool NothingOpen(const FaultySysCalls& sys)
 {
     return sys.OpenDescriptors().empty();

@@ -17,11 +17,6 @@ constexpr OsError kOutOfMemory = ERROR_NOT_ENOUGH_MEMORY;
 // The calls of one SetLength: the move, then the end.
 constexpr std::size_t kCallsOfSetLength = 2;
 
-inline bool IsClose(FaultySysCalls::Call call)
-{
-    return call == FaultySysCalls::Call::close;
-}
-
 inline bool NothingOpen(const FaultySysCalls& sys)
 {
     return sys.OpenHandles().empty();
