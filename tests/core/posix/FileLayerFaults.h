@@ -21,11 +21,6 @@ constexpr OsError kOutOfMemory = ENOMEM;
 // The calls of one SetLength: ftruncate.
 constexpr std::size_t kCallsOfSetLength = 1;
 
-inline bool NothingOpen(const FaultySysCalls& sys)
-{
-    return sys.OpenDescriptors().empty();
-}
-
 // Whether the calling thread holds the signals (SIGINT among them).
 inline std::optional<bool> SignalsHeld()
 {
@@ -33,6 +28,11 @@ inline std::optional<bool> SignalsHeld()
     sigemptyset(&current);
     pthread_sigmask(SIG_BLOCK, nullptr, &current);
     return sigismember(&current, SIGINT) == 1;
+}
+
+inline bool NothingOpen(const FaultySysCalls& sys)
+{
+    return sys.OpenDescriptors().empty();
 }
 
 } // namespace faults

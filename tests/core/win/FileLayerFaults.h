@@ -11,11 +11,11 @@
 
 namespace faults {
 
+// The calls of one SetLength: the move, then the end.
+constexpr std::size_t kCallsOfSetLength = 2;
 using OsError = DWORD;
 constexpr OsError kFailure = ERROR_ACCESS_DENIED;
 constexpr OsError kOutOfMemory = ERROR_NOT_ENOUGH_MEMORY;
-// The calls of one SetLength: the move, then the end.
-constexpr std::size_t kCallsOfSetLength = 2;
 
 inline bool NothingOpen(const FaultySysCalls& sys)
 {
