@@ -8,17 +8,8 @@
 #include "core/FolderWalk.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 namespace {
-
-void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
-{
-    for (std::string_view part : parts)
-        WriteText(stream, part);
-    WriteText(stream, "\n");
-    std::fflush(stream);
-}
 
 std::string Shown(std::string_view path)
 {

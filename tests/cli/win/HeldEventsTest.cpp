@@ -12,7 +12,7 @@
 #include "SignalHold.h"
 #include "SysCalls.h"
 #include "cli/Interruptions.h"
-#include "cli/RunLoop.h"
+#include "cli/ProcessFiles.h"
 #include "core/File.h"
 #include "core/FileException.h"
 #include "core/FileLockSeam.h"

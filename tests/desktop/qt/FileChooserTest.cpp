@@ -7,7 +7,7 @@
 // MessageBoxHook) and need no modal loop. The batch is the core's, watched
 // (BatchSpy.h), or where a test needs a failure no file gives, or time
 // taken per file, a stand-in going one file after another.
-#include "desktop/qt/BatchCommands.h"
+#include "desktop/qt/FileChooser.h"
 
 #include "BatchSpy.h"
 #include "FileHolders.h"

@@ -1,4 +1,4 @@
-#include "cli/RunLoop.h"
+#include "cli/ProcessFiles.h"
 
 #include "cli/Folders.h"
 #include "cli/Interruptions.h"
@@ -12,20 +12,9 @@
 #include "core/Messages.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 
 namespace {
-
-// Writes one line and flushes it, so that standard output and standard
-// error keep their order when they go to the same place. Allocates nothing.
-void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
-{
-    for (std::string_view part : parts)
-        WriteText(stream, part);
-    WriteText(stream, "\n");
-    std::fflush(stream);
-}
 
 // A file name as the messages show it: as given, or, when that could break
 // the line or reach the terminal as a control sequence, in the shell's
