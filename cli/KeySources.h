@@ -2,6 +2,7 @@
 
 #include "cli/KeyText.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,11 @@ using KeyRead = std::variant<KeyText, std::string>;
 // instead (the question must be asked again), so does ReadKeyLine, with
 // errno EINTR.
 std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput = {});
+
+// One read of up to size bytes from fd, with the system's own call (cli/posix:
+// read(2); cli/win: the C runtime's _read): the bytes read, 0 at the end, -1
+// with errno set when it fails.
+long ReadFromDescriptor(int fd, char* buffer, std::size_t size);
 
 // Whether standard input is a terminal a user types at.
 bool StandardInputIsTerminal();

@@ -6,8 +6,8 @@
 #include "core/FileException.h"
 #include "core/FileExists.h"
 
-// The platform's file layer (core/posix or core/win, chosen by the build).
-#include "File.h"
+#include "core/File.h"
+// The system's own (core/posix or core/win, chosen by the build).
 #include "SignalHold.h"
 #include "SysCalls.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/FileException.h"
 
-// The platform's file layer (core/posix or core/win, chosen by the build).
-#include "File.h"
+#include "core/File.h"
+// The system's own (core/posix or core/win, chosen by the build).
 #include "SysCalls.h"
 
 #include <algorithm>

@@ -28,8 +28,9 @@
 #include <string>
 #include <string_view>
 
-// The platform's file layer (File.h and SysCalls.h of core/posix or
-// core/win), named only: their headers bring the system's own.
+// The file layer (core/File.h) and the seam of its system calls (SysCalls.h
+// of core/posix or core/win), named only: their headers are the core's own
+// and bring the system's.
 class CFile;
 class SysCalls;
 

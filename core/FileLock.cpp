@@ -3,7 +3,7 @@
 
 #include "core/FileChange.h"
 
-// The platform's file layer (core/posix or core/win, chosen by the build).
+// The system's seam of its calls (core/posix or core/win, chosen by the build).
 #include "SysCalls.h"
 
 // One file, one step after the other, each on the disk before the next

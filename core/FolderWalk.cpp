@@ -1,9 +1,7 @@
 #include "core/FolderWalk.h"
 
-// The system's listing of folders (core/posix or core/win, chosen by the build).
-#include "FolderListing.h"
-
 #include "core/FileException.h"
+#include "core/FolderListing.h"
 
 #include <algorithm>
 #include <limits>

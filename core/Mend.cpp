@@ -4,8 +4,7 @@
 #include "core/FileException.h"
 #include "core/JournalFile.h"
 
-// The platform's file layer (core/posix or core/win, chosen by the build).
-#include "File.h"
+#include "core/File.h"
 
 #include <algorithm>
 #include <exception>

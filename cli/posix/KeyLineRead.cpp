@@ -4,27 +4,7 @@
 
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
-
-std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput)
+long ReadFromDescriptor(int fd, char* buffer, std::size_t size)
 {
-    KeyLine line;
-    std::array<char, 4096> buffer{};
-    // Read in canonical mode, a terminal gives one line a read; a file or a
-    // pipe may give more, and what follows the line is simply not used.
-    for (;;) {
-        if (waitForInput && !waitForInput()) {
-            errno = EINTR;
-            return std::nullopt;
-        }
-        const ssize_t got = read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (got == 0 || line.Take(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
-            return line.Text();
-    }
+    return static_cast<long>(::read(fd, buffer, size));
 }

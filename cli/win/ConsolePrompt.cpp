@@ -1,7 +1,7 @@
 #include "cli/win/ConsolePrompt.h"
 
-#include "Utf16.h"
-#include "core/win/AnsiKey.h"
+#include "core/AnsiKey.h"
+#include "core/Utf16.h"
 
 #include <array>
 

@@ -5,25 +5,10 @@
 
 #include <io.h>
 
-#include <array>
-#include <cerrno>
+#include <algorithm>
+#include <climits>
 
-std::optional<KeyText> ReadKeyLine(int fd, const std::function<bool()>& waitForInput)
+long ReadFromDescriptor(int fd, char* buffer, std::size_t size)
 {
-    KeyLine line;
-    std::array<char, 4096> buffer{};
-    for (;;) {
-        if (waitForInput && !waitForInput()) {
-            errno = EINTR;
-            return std::nullopt;
-        }
-        const int got = ::_read(fd, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (got == 0 || line.Take(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
-            return line.Text();
-    }
+    return ::_read(fd, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
 }

@@ -5,7 +5,7 @@
 
 #include "cli/win/ConsolePrompt.h"
 
-#include "Utf16.h"
+#include "core/Utf16.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
 
-#include "Utf16.h"
 #include "core/StandardStreams.h"
+#include "core/Utf16.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,5 +1,6 @@
-#include "File.h"
+#include "core/File.h"
 
+#include "SysCalls.h"
 #include "core/FileException.h"
 
 #include <fcntl.h>
@@ -189,22 +190,6 @@ std::size_t RoomForHeldFiles()
     return room;
 }
 
-CFile::CFile(const SysCalls& sys)
-    : m_sys(sys)
-{
-}
-
-CFile::~CFile()
-{
-    Abort();
-}
-
-std::uint64_t CFile::Open(const std::string& path)
-{
-    Look(path);
-    return OpenLooked();
-}
-
 FileId CFile::Look(const std::string& path)
 {
     Abort();
@@ -299,6 +284,11 @@ std::uint64_t CFile::OpenLooked()
     m_length = static_cast<std::uint64_t>(st.st_size);
     m_position = 0;
     return m_length;
+}
+
+bool CFile::MayBeARacingOpen(const CFileException& refusal)
+{
+    return refusal.m_cause == CFileException::sharingViolation && refusal.m_lOsError == EAGAIN;
 }
 
 DiskBarrier CFile::Barrier() const
@@ -405,18 +395,12 @@ std::string CFile::GetFilePath() const
     return FullPath(m_path);
 }
 
-void CFile::TrySetLength(std::uint64_t length) noexcept
-{
-    try {
-        SetLength(length);
-    } catch (...) {
-    }
-}
-
 void CFile::Close()
 {
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        Abort(); // only looked at, or nothing
         return;
+    }
     const int fd = m_fd;
     m_fd = -1;
     // The descriptor is gone whatever close() says (EINTR included), and

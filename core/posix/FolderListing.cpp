@@ -1,4 +1,4 @@
-#include "FolderListing.h"
+#include "core/FolderListing.h"
 
 #include "core/FileException.h"
 
@@ -40,12 +40,6 @@ struct StreamCloser {
 
 } // namespace
 
-OpenFolder::OpenFolder(int fd, NodeIdentity id)
-    : m_fd(fd)
-    , m_id(id)
-{
-}
-
 OpenFolder::~OpenFolder()
 {
     ::close(m_fd);
@@ -62,7 +56,7 @@ std::unique_ptr<OpenFolder> OpenFolder::OpenNamed(const std::string& path)
         ::close(fd);
         ThrowErrno(error, path);
     }
-    return std::unique_ptr<OpenFolder>(new OpenFolder(fd, IdentityOf(st)));
+    return std::unique_ptr<OpenFolder>(new OpenFolder(FolderState{fd}, IdentityOf(st)));
 }
 
 std::vector<FolderItem> OpenFolder::List(const std::string& path) const
@@ -141,7 +135,7 @@ std::unique_ptr<OpenFolder> OpenFolder::OpenChild(const FolderItem& item, const 
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<OpenFolder>(new OpenFolder(fd, item.id));
+    return std::unique_ptr<OpenFolder>(new OpenFolder(FolderState{fd}, item.id));
 }
 
 NamedNode LookAtNamed(const std::string& path)

@@ -85,18 +85,6 @@ std::optional<std::string> JournalFolder()
     return base + "/.local/state/Tarnwell";
 }
 
-JournalFile::JournalFile(std::string path, std::intptr_t handle, bool isNew)
-    : m_path(std::move(path))
-    , m_handle(handle)
-    , m_isNew(isNew)
-{
-}
-
-JournalFile::~JournalFile()
-{
-    Remove();
-}
-
 std::unique_ptr<JournalFile> JournalFile::Create(const std::string& folder)
 {
     MakeFolder(folder);

@@ -1,6 +1,6 @@
-#include "AnsiKey.h"
+#include "core/AnsiKey.h"
 
-#include "Utf16.h"
+#include "core/Utf16.h"
 
 #include <windows.h>
 

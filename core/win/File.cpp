@@ -1,23 +1,35 @@
-#include "File.h"
+#include "core/File.h"
 
-#include "FilePath.h"
-#include "Utf16.h"
+#include "Sdk.h"
+#include "SysCalls.h"
 #include "core/FileException.h"
+#include "core/FilePath.h"
+#include "core/Utf16.h"
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <optional>
 
 namespace {
 
-[[noreturn]] void ThrowNotRegular(const std::string& path)
+bool IsOutOfMemory(DWORD error)
 {
-    throw CFileException(CFileException::accessDenied, -1, path);
+    return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
+}
+
+// A Windows error as the file layer raises it: out of memory as the
+// program's own allocations say it, anything else as a file error.
+[[noreturn]] void ThrowSystemError(DWORD error, const std::string& fileName)
+{
+    if (IsOutOfMemory(error))
+        throw std::bad_alloc();
+    CFileException::ThrowOsError(static_cast<int>(error), fileName);
 }
 
 [[noreturn]] void ThrowLastError(const std::string& fileName)
 {
-    CFileException::ThrowOsError(static_cast<int>(::GetLastError()), fileName);
+    ThrowSystemError(::GetLastError(), fileName);
 }
 
 // The full path of path, its names as typed: only its start goes through
@@ -58,41 +70,33 @@ std::size_t RoomForHeldFiles()
     return std::size_t{1} << 16;
 }
 
-CFile::CFile(const SysCalls& sys)
-    : m_sys(sys)
-{
-}
-
-CFile::~CFile()
-{
-    Abort();
-}
-
-std::uint64_t CFile::Open(const std::string& path)
-{
-    Look(path);
-    return OpenLooked();
-}
-
 FileId CFile::Look(const std::string& path)
 {
     Abort();
     m_hold.Hold();
     const std::optional<std::wstring> wide = Widen(path);
     if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos)
-        throw CFileException(CFileException::badPath, -1, path);
-    std::wstring full = FullPathName(m_sys, *wide, path);
+        Refuse(CFileException::badPath, -1, path);
+    std::wstring full;
+    try {
+        full = FullPathName(m_sys, *wide, path);
+    } catch (...) {
+        Abort();
+        throw;
+    }
     const std::optional<std::wstring> longForm = LongPathForm(full);
     if (!longForm)
-        ThrowNotRegular(path);
+        Refuse(CFileException::accessDenied, -1, path);
     // Open, then look at what was opened: first for its attributes alone,
     // which reads and writes nothing, shares everything and follows links as
     // the open for writing would; a folder opens too, to be told apart.
     const HANDLE look = m_sys.CreateFileW(longForm->c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-    if (look == INVALID_HANDLE_VALUE)
-        ThrowLastError(path);
+    if (look == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        Refuse(CFileException::OsErrorToCause(static_cast<int>(error)), static_cast<int>(error), path);
+    }
     ::SetLastError(NO_ERROR);
     const DWORD type = m_sys.GetFileType(look);
     const DWORD typeError = type == FILE_TYPE_UNKNOWN ? ::GetLastError() : NO_ERROR;
@@ -102,8 +106,8 @@ FileId CFile::Look(const std::string& path)
         const DWORD error = typeError != NO_ERROR ? typeError : known ? NO_ERROR : ::GetLastError();
         m_sys.CloseHandle(look);
         if (error != NO_ERROR)
-            CFileException::ThrowOsError(static_cast<int>(error), path);
-        ThrowNotRegular(path);
+            Refuse(CFileException::OsErrorToCause(static_cast<int>(error)), static_cast<int>(error), path);
+        Refuse(CFileException::accessDenied, -1, path);
     }
     m_look = look;
     m_path = path;
@@ -122,17 +126,36 @@ std::uint64_t CFile::OpenLooked()
     m_sys.CloseHandle(m_look);
     m_look = INVALID_HANDLE_VALUE;
     if (handle == INVALID_HANDLE_VALUE)
-        CFileException::ThrowOsError(static_cast<int>(reopenError), m_path);
+        Refuse(CFileException::OsErrorToCause(static_cast<int>(reopenError)), static_cast<int>(reopenError),
+               m_path);
     m_handle = handle;
     // The length through the handle that keeps writers out.
     BY_HANDLE_FILE_INFORMATION info{};
     if (!m_sys.GetFileInformationByHandle(m_handle, &info)) {
         const DWORD error = ::GetLastError();
-        const std::string path = m_path;
-        Abort();
-        CFileException::ThrowOsError(static_cast<int>(error), path);
+        Refuse(CFileException::OsErrorToCause(static_cast<int>(error)), static_cast<int>(error), m_path);
     }
     return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+}
+
+DiskBarrier CFile::Barrier() const
+{
+    return DiskBarrier::eachFile;
+}
+
+bool CFile::InMemory() const
+{
+    return false;
+}
+
+bool CFile::MayBeARacingOpen(const CFileException&)
+{
+    return false;
+}
+
+void CFile::SyncFilesystem()
+{
+    Flush();
 }
 
 std::uint64_t CFile::Seek(std::int64_t offset, SeekPosition from)
@@ -188,18 +211,10 @@ void CFile::SetLength(std::uint64_t length)
         ThrowLastError(std::string());
 }
 
-void CFile::TrySetLength(std::uint64_t length) noexcept
-{
-    try {
-        SetLength(length);
-    } catch (const CFileException&) {
-    }
-}
-
 void CFile::Close()
 {
     if (m_handle == INVALID_HANDLE_VALUE) {
-        m_hold.Release();
+        Abort(); // only looked at, or nothing
         return;
     }
     const HANDLE handle = m_handle;
@@ -210,12 +225,21 @@ void CFile::Close()
     // Whatever was held is acted on now, should it end the program.
     m_hold.Release();
     if (!closed)
-        CFileException::ThrowOsError(static_cast<int>(error), std::string());
+        ThrowSystemError(error, std::string());
 }
 
 std::string CFile::GetFilePath() const
 {
     return Narrow(m_fullPath);
+}
+
+void CFile::Refuse(CFileException::Cause cause, int osError, const std::string& path)
+{
+    // The path may be m_path, which stays.
+    Abort();
+    if (osError >= 0 && IsOutOfMemory(static_cast<DWORD>(osError)))
+        throw std::bad_alloc();
+    throw CFileException(cause, osError, path);
 }
 
 void CFile::Abort() noexcept

@@ -1,8 +1,8 @@
 #include "core/FileExists.h"
 
-#include "FilePath.h"
-#include "Utf16.h"
 #include "core/FileException.h"
+#include "core/FilePath.h"
+#include "core/Utf16.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "FilePath.h"
+#include "core/FilePath.h"
 
 #include "Sdk.h"
 

@@ -1,8 +1,8 @@
-#include "FolderListing.h"
+#include "core/FolderListing.h"
 
-#include "FilePath.h"
-#include "Utf16.h"
 #include "core/FileException.h"
+#include "core/FilePath.h"
+#include "core/Utf16.h"
 
 #include <windows.h>
 
@@ -65,13 +65,6 @@ bool IsLinkKind(DWORD tag)
 
 } // namespace
 
-OpenFolder::OpenFolder(void* handle, std::wstring path, NodeIdentity id)
-    : m_handle(handle)
-    , m_path(std::move(path))
-    , m_id(id)
-{
-}
-
 OpenFolder::~OpenFolder()
 {
     ::CloseHandle(m_handle);
@@ -98,7 +91,7 @@ std::unique_ptr<OpenFolder> OpenFolder::OpenNamed(const std::string& path)
         ::CloseHandle(handle);
         ThrowError(ERROR_DIRECTORY, path);
     }
-    return std::unique_ptr<OpenFolder>(new OpenFolder(handle, *longPath, IdentityOf(info)));
+    return std::unique_ptr<OpenFolder>(new OpenFolder(FolderState{handle, *longPath}, IdentityOf(info)));
 }
 
 std::vector<FolderItem> OpenFolder::List(const std::string& path) const
@@ -177,7 +170,7 @@ std::unique_ptr<OpenFolder> OpenFolder::OpenChild(const FolderItem& item, const 
         ::CloseHandle(handle);
         return nullptr;
     }
-    return std::unique_ptr<OpenFolder>(new OpenFolder(handle, std::move(childPath), item.id));
+    return std::unique_ptr<OpenFolder>(new OpenFolder(FolderState{handle, std::move(childPath)}, item.id));
 }
 
 NamedNode LookAtNamed(const std::string& path)

@@ -1,9 +1,9 @@
 #include "core/JournalFile.h"
 
-#include "FilePath.h"
 #include "Sdk.h"
-#include "Utf16.h"
 #include "core/FileException.h"
+#include "core/FilePath.h"
+#include "core/Utf16.h"
 
 #include <algorithm>
 #include <string_view>
@@ -45,18 +45,6 @@ std::optional<std::string> JournalFolder()
     if (length == 0 || length >= 32768)
         return std::nullopt;
     return Narrow(std::wstring_view(buffer, length)) + "\\Tarnwell";
-}
-
-JournalFile::JournalFile(std::string path, std::intptr_t handle, bool isNew)
-    : m_path(std::move(path))
-    , m_handle(handle)
-    , m_isNew(isNew)
-{
-}
-
-JournalFile::~JournalFile()
-{
-    Remove();
 }
 
 std::unique_ptr<JournalFile> JournalFile::Create(const std::string& folder)

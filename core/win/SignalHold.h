@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sdk.h"
+#include "SignalHoldObject.h"
 
 // What a user or a session sends a console program to end it: Ctrl+C,
 // Ctrl+Break, the console window's close, logoff and shutdown (the console's
@@ -19,23 +20,8 @@
 // The console's close, logoff and shutdown give the program a few seconds
 // at most: the system's thread that brings them waits in the handler until
 // the hold ends, then the program ends. A program that is no console
-// program gets none of these events.
-class SignalHold
-{
-public:
-    SignalHold() = default;
-    ~SignalHold() { Release(); }
-    SignalHold(const SignalHold&) = delete;
-    SignalHold& operator=(const SignalHold&) = delete;
-
-    // Release without Hold does nothing. When an event came during the
-    // hold and this is the last hold, Release ends the program.
-    void Hold() noexcept;
-    void Release() noexcept;
-
-private:
-    bool m_held = false;
-};
+// program gets none of these events. The object that holds them:
+// SignalHoldObject.h.
 
 // Whether one of the events has come and waits for the hold to end.
 bool HeldSignalPending() noexcept;

@@ -1,6 +1,6 @@
 #include "desktop/win/FileChooser.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 #include "desktop/FileChooserSettings.h"
 #include "desktop/win/Text.h"
 

@@ -1,7 +1,7 @@
 #include "desktop/win/FileLockApp.h"
 
-#include "core/win/FilePath.h"
-#include "core/win/Utf16.h"
+#include "core/FilePath.h"
+#include "core/Utf16.h"
 #include "desktop/SetForScope.h"
 #include "desktop/win/FileLockDialog.h"
 

@@ -1,7 +1,7 @@
 #include "desktop/win/FileLockDialog.h"
 
-#include "core/win/AnsiKey.h"
-#include "core/win/Utf16.h"
+#include "core/AnsiKey.h"
+#include "core/Utf16.h"
 #include "desktop/AppNames.h"
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/Settings.h"

@@ -1,7 +1,7 @@
 #include "desktop/win/Settings.h"
 
-#include "core/win/AnsiKey.h"
-#include "core/win/Utf16.h"
+#include "core/AnsiKey.h"
+#include "core/Utf16.h"
 #include "desktop/DefaultKey.h"
 #include "desktop/win/Text.h"
 

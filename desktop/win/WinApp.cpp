@@ -1,6 +1,6 @@
 #include "desktop/win/WinApp.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 #include "desktop/AppNames.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/MainDialog.h"

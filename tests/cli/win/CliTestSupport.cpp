@@ -5,7 +5,7 @@
 #include "RawOutput.h"
 #include "WinProcesses.h"
 
-#include "Utf16.h"
+#include "core/Utf16.h"
 
 #include <windows.h>
 

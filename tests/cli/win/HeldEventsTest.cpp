@@ -7,11 +7,14 @@
 // the same way through the handler, are not sent here.
 
 #include "TestFiles.h"
+#include "WinTestFiles.h"
 
 #include "SignalHold.h"
 #include "SysCalls.h"
 #include "cli/Interruptions.h"
 #include "cli/ProcessFiles.h"
+#include "core/File.h"
+#include "core/FileException.h"
 #include "core/FileLockSeam.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +141,52 @@ TEST_F(HeldEvents, OuterHoldKeepsTheEventUntilItEnds)
     EXPECT_EQ(g_actions, 1);
     EXPECT_EQ(g_fileWhenActedOn, Locked(kPlain, kKey));
     EXPECT_EQ(::WaitForSingleObject(g_passedOn, 200), WAIT_TIMEOUT);
+}
+
+// A file that cannot be opened holds nothing, though its object lives on: a
+// refused look or open ends the hold before it raises, and so does the close
+// of a file only looked at. Ctrl+C then takes its course at once.
+TEST_F(HeldEvents, ARefusedOpenHoldsNothing)
+{
+    g_path = dir / "clip.mp4";
+    WriteFile(g_path, kPlain);
+    const std::string folder = dir / "folder";
+    MakeFolder(folder);
+    // Another handle that shares nothing: the open for writing is refused.
+    const std::string busy = dir / "busy.mp4";
+    WriteFile(busy, kPlain);
+    const HANDLE other = ::CreateFileW(LongPath(busy).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing", dir / "missing.mp4"},
+        {"a folder", folder},
+        {"held by another handle", busy},
+        {"not UTF-8", dir / "\xff.mp4"},
+    };
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.what);
+        ::ResetEvent(g_passedOn);
+        CFile file;
+        EXPECT_THROW(file.Open(refused.path), CFileException);
+        ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        EXPECT_EQ(::WaitForSingleObject(g_passedOn, 10000), WAIT_OBJECT_0) << "held after the refusal";
+        EXPECT_FALSE(HeldSignalPending());
+    }
+    ::CloseHandle(other);
+
+    ::ResetEvent(g_passedOn);
+    CFile looked;
+    looked.Look(g_path);
+    looked.Close();
+    ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    EXPECT_EQ(::WaitForSingleObject(g_passedOn, 10000), WAIT_OBJECT_0) << "held after the close";
+    EXPECT_FALSE(HeldSignalPending());
+    EXPECT_EQ(g_actions, 0);
 }
 
 // quorvel-cli takes the event over when the file is closed and ends the run

@@ -1,5 +1,5 @@
 // A key typed on Windows is its text in the ANSI code page, never a guess.
-#include "core/win/AnsiKey.h"
+#include "core/AnsiKey.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The form in which the Windows file layer opens a path, and the UTF-8 and
 // UTF-16 forms of names, lone surrogates included.
 
-#include "FilePath.h"
-#include "Utf16.h"
+#include "core/FilePath.h"
+#include "core/Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "TestFiles.h"
 #include "WinTestFiles.h"
 
-#include "Utf16.h"
 #include "core/FileLock.h"
+#include "core/Utf16.h"
 
 #include <gtest/gtest.h>
 

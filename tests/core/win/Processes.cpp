@@ -1,7 +1,7 @@
 #include "Processes.h"
 #include "WinProcesses.h"
 
-#include "Utf16.h"
+#include "core/Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "core/FileLock.h"
 
 #include "Sdk.h"
-#include "Utf16.h"
+#include "core/Utf16.h"
 
 #include <cstdio>
 #include <string>

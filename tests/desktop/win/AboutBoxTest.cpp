@@ -1,7 +1,7 @@
 // The About box, run modally over the main dialog as the program runs it.
 #include "WinFixture.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 #include "desktop/DialogTemplate.h"
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/Text.h"

@@ -1,7 +1,7 @@
 // The application object: names from the executable, start-up, DefaultKey.
 #include "WinFixture.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 #include "desktop/win/FileLockApp.h"
 #include "desktop/win/Settings.h"
 

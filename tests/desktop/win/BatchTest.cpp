@@ -9,7 +9,7 @@
 #include "WinTestFiles.h"
 
 #include "core/FileLock.h"
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 
 #include <string>
 #include <vector>

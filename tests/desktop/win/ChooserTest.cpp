@@ -3,7 +3,7 @@
 #include "WinFixture.h"
 #include "WinTestFiles.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 #include "desktop/win/FileChooser.h"
 
 #include <cderr.h>

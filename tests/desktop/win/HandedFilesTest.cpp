@@ -4,7 +4,7 @@
 // chooser. Real windows and real files.
 #include "WinFixture.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 #include "desktop/win/FileLockApp.h"
 #include "desktop/win/Text.h"
 

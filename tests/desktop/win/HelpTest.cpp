@@ -1,7 +1,7 @@
 // F1: the help page at the topic of the dialog the user is in.
 #include "WinFixture.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 #include "desktop/win/AboutBox.h"
 #include "desktop/win/HelpLauncher.h"
 

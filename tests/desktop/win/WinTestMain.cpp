@@ -1,6 +1,6 @@
 #include "TestFiles.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 #include "desktop/win/FileLockApp.h"
 
 #include <gtest/gtest.h>

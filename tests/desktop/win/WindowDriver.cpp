@@ -1,6 +1,6 @@
 #include "WindowDriver.h"
 
-#include "core/win/Utf16.h"
+#include "core/Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "TestFiles.h"
 #include "WinTestFiles.h"
 
-#include "FilePath.h"
-#include "Utf16.h"
+#include "core/FilePath.h"
+#include "core/Utf16.h"
 
 #include <gtest/gtest.h>
 

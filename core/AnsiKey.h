@@ -1,5 +1,7 @@
 #pragma once
 
+// For the Windows programs; made by the Windows file layer (core/win/AnsiKey.cpp).
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "FolderState.h" // the system's own: core/posix or core/win
 #include "core/NodeIdentity.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The listing of folders for the walk (core/FolderWalk.h), on the system's
-// own calls: folders opened relative to their parent, without following a
-// link (openat with O_NOFOLLOW | O_DIRECTORY, which never opens anything but
-// a folder, so never a FIFO), entries read with readdir and looked at with
-// statx without following a link or triggering an automount. core/win has
-// the same interface.
+// own calls (core/posix or core/win, FolderListing.cpp), for the core alone.
+// Linux: folders opened relative to their parent, without following a link
+// (openat with O_NOFOLLOW | O_DIRECTORY, which never opens anything but a
+// folder, so never a FIFO), entries read with readdir and looked at with
+// statx without following a link or triggering an automount. Windows:
+// FindFirstFileExW in the folder's long-path form; an entry that is a reparse
+// point of the link kinds (a symbolic link, a junction or a volume mount
+// point) is never opened through, and each folder and file is opened without
+// following a reparse point, for its identity alone.
 
 enum class ItemKind { file, folder, symbolicLink, mountPoint, special, unknown };
 
@@ -24,7 +30,7 @@ struct FolderItem {
     int error = 0;   // for an unknown one, why it could not be looked at
 };
 
-class OpenFolder
+class OpenFolder : private FolderState
 {
 public:
     // A folder named by the user, following links. Raises CFileException
@@ -36,9 +42,11 @@ public:
     OpenFolder& operator=(const OpenFolder&) = delete;
 
     // The entries but "." and "..", each looked at, in the system's order. A
-    // folder whose device differs from this one's, or that the system marks
-    // as the root of a mount, is a mount point. An entry gone meanwhile is
-    // left out; one that cannot be looked at is unknown, with the error. Raises CFileException naming path
+    // folder on another filesystem is a mount point: on Linux one whose
+    // device differs from this one's or that the system marks as the root of
+    // a mount, on Windows one on another volume, a junction or a volume mount
+    // point. An entry gone meanwhile is left out; on Linux one that cannot be
+    // looked at is unknown, with the error. Raises CFileException naming path
     // (this folder's path).
     std::vector<FolderItem> List(const std::string& path) const;
 
@@ -50,9 +58,12 @@ public:
     NodeIdentity Identity() const { return m_id; }
 
 private:
-    OpenFolder(int fd, NodeIdentity id);
+    OpenFolder(FolderState state, NodeIdentity id)
+        : FolderState(std::move(state))
+        , m_id(id)
+    {
+    }
 
-    int m_fd;
     NodeIdentity m_id;
 };
 
