@@ -56,7 +56,7 @@ FileList ListFiles(const RunRequest& request)
     if (!request.recursive) {
         // Each name goes to the batch as it is: a folder among them is
         // refused there, in its place, when it cannot be opened as a file
-        // (RunLoop.cpp), so that the files themselves are not looked at twice.
+        // (ProcessFiles.cpp), so that the files themselves are not looked at twice.
         list.files.reserve(request.files.size());
         for (const std::string_view name : request.files)
             list.files.push_back({std::string(name), {}});

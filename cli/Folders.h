@@ -18,7 +18,7 @@
 // be opened ("quorvel-cli: PATH: MESSAGE"), and the rest goes on.
 //
 // Without it, the names are the files as given, and a folder named is a
-// problem in its place, said when the batch reaches it (RunLoop.cpp):
+// problem in its place, said when the batch reaches it (ProcessFiles.cpp):
 // "quorvel-cli: Videos: is a folder; --recursive locks the files in it"
 // ("unlocks" for decrypt); the other files are still done.
 struct ListedFile {
