@@ -1,11 +1,11 @@
 #include "cli/RunLoop.h"
 
-#include "cli/Interruptions.h"
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
 #include "core/Batch.h"
 #include "core/FailureText.h"
+#include "core/Interruptions.h"
 #include "core/JournalKeeper.h"
 #include "core/Messages.h"
 

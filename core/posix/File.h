@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SignalHold.h"
 #include "SysCalls.h"
 #include "core/FileBarrier.h"
 #include "core/FileException.h"
+#include "core/SignalHold.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -20,7 +20,7 @@
 // std::bad_alloc, as the program's own allocations do.
 //
 // From the start of the open to the close, the signals that end or stop a
-// program (SignalHold.h) wait: whatever comes meanwhile, a file is changed
+// program (core/SignalHold.h) wait: whatever comes meanwhile, a file is changed
 // whole or not at all, and nothing is held while the program is stopped.
 class CFile
 {

@@ -1,72 +1,48 @@
-#include "SignalHold.h"
+#include "core/SignalHold.h"
+
+#include "Signals.h"
 
 #include <pthread.h>
 
-#include <initializer_list>
-
 namespace {
 
-sigset_t MakeHeldSignals() noexcept
+// Whether this thread has a hold that changed its mask and has not let go,
+// and the mask it had before: a hold made inside it has nothing to change (a
+// batch holds the signals over a chunk of files, each of which holds them
+// again).
+thread_local bool t_held = false;
+thread_local sigset_t t_previous;
+
+const sigset_t& HeldSet() noexcept
 {
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
-        sigaddset(&signals, signal);
+    static const sigset_t signals = HeldSignals();
     return signals;
 }
-
-} // namespace
-
-const sigset_t& HeldSignals() noexcept
-{
-    static const sigset_t signals = MakeHeldSignals();
-    return signals;
-}
-
-namespace {
-
-// The holds of this thread that changed its mask and have not let go: a hold
-// made inside one of them has nothing to change (a batch holds the signals
-// over a chunk of files, each of which holds them again).
-thread_local int t_outerHolds = 0;
 
 } // namespace
 
 void SignalHold::Hold() noexcept
 {
-    if (m_held)
+    if (m_held != Held::no)
         return;
-    if (t_outerHolds > 0) {
-        m_held = true;
-        m_inner = true;
+    if (t_held) {
+        m_held = Held::insideAnother;
         return;
     }
     // The previous mask comes back at the release: a hold inside another
     // one lets nothing through.
-    m_held = pthread_sigmask(SIG_BLOCK, &HeldSignals(), &m_previous) == 0;
-    m_inner = false;
-    if (m_held)
-        ++t_outerHolds;
+    if (pthread_sigmask(SIG_BLOCK, &HeldSet(), &t_previous) != 0)
+        return;
+    m_held = Held::yes;
+    t_held = true;
 }
 
 void SignalHold::Release() noexcept
 {
-    if (!m_held)
+    const Held held = m_held;
+    m_held = Held::no;
+    if (held != Held::yes)
         return;
-    m_held = false;
-    if (m_inner)
-        return;
-    --t_outerHolds;
-    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-}
-
-bool HeldSignalPending() noexcept
-{
-    sigset_t pending;
-    if (sigpending(&pending) != 0)
-        return false;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
-        if (sigismember(&pending, signal) == 1)
-            return true;
-    return false;
+    t_held = false;
+    pthread_sigmask(SIG_SETMASK, &t_previous, nullptr);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SignalHold.h"
 #include "SysCalls.h"
 #include "core/FileBarrier.h"
 #include "core/FileException.h"
+#include "core/SignalHold.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@
 // quietly.
 //
 // From the start of the open to the close, the console's control events
-// (Ctrl+C, Ctrl+Break, closing the console, logoff, shutdown: SignalHold.h)
+// (Ctrl+C, Ctrl+Break, closing the console, logoff, shutdown: core/SignalHold.h)
 // wait: whatever comes meanwhile, a file is changed whole or not at all.
 class CFile
 {

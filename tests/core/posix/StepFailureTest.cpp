@@ -15,10 +15,10 @@
 #include "TestFiles.h"
 
 #include "File.h"
-#include "SignalHold.h"
 #include "core/FailureText.h"
 #include "core/FileLockSeam.h"
 #include "core/KeyBlock.h"
+#include "core/SignalHold.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -780,9 +780,16 @@ TEST(HeldSignals, WaitFromTheOpenToTheClose)
     }
 }
 
-// A front may hold the signals over a whole batch and ask between files
-// whether one came; holds nest, and the outer one decides when they come.
-TEST(HeldSignals, AFrontCanHoldThemLongerAndAskWhetherOneCame)
+// Whether signal has come and waits for the hold to end.
+bool Waiting(int signal)
+{
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && ::sigismember(&pending, signal) == 1;
+}
+
+// A caller may hold the signals over a whole batch; holds nest, and the
+// outer one decides when they come.
+TEST(HeldSignals, ACallerCanHoldThemLongerThanAFile)
 {
     struct sigaction previous = {};
     struct sigaction ignore = {};
@@ -794,15 +801,15 @@ TEST(HeldSignals, AFrontCanHoldThemLongerAndAskWhetherOneCame)
     {
         SignalHold batch;
         batch.Hold();
-        EXPECT_FALSE(HeldSignalPending());
+        EXPECT_FALSE(Waiting(SIGTERM));
         EncryptFile(path, kKey);
         ::kill(::getpid(), SIGTERM);
-        EXPECT_TRUE(HeldSignalPending());
+        EXPECT_TRUE(Waiting(SIGTERM));
         EXPECT_EQ(DecryptFile(path, kKey), DecryptResult::unlocked) << "the file's own hold let it through";
-        EXPECT_TRUE(HeldSignalPending());
+        EXPECT_TRUE(Waiting(SIGTERM));
         ::sigaction(SIGTERM, &ignore, nullptr); // so that it goes quietly when the hold ends
     }
-    EXPECT_FALSE(HeldSignalPending());
+    EXPECT_FALSE(Waiting(SIGTERM));
     ::sigaction(SIGTERM, &previous, nullptr);
     EXPECT_EQ(ReadFile(path), kPlain);
 }
