@@ -205,6 +205,71 @@ TEST_F(MainDialogModelTest, AShortBatchShowsNoProgressAndAFrontWithoutProgressIs
     EXPECT_EQ(ReadFile(m_front.chosen[1]), Plain("2.avi"));
 }
 
+// The program's end (a signal, the session's end) as the front tells it:
+// an idle dialog ends at once; a batch command in hand, from its chooser to
+// its last box, opens no further file and the dialog ends once it is over,
+// also when a failure ends it; the front's own answer between two chunks
+// counts the same.
+TEST_F(MainDialogModelTest, TheProgramsEndEndsAnIdleDialogAtOnceAndABatchCommandAfterIt)
+{
+    EXPECT_EQ(m_front.dialogEnded, 0);
+    m_model.EndProgram();
+    EXPECT_EQ(m_front.dialogEnded, 1) << "idle";
+
+    enum class When { inTheChooser, inABox, inAFailingFile, askedOfTheFront };
+    for (const When when : {When::inTheChooser, When::inABox, When::inAFailingFile, When::askedOfTheFront}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        FakeFront front;
+        const std::string prefix = "w" + std::to_string(static_cast<int>(when));
+        for (std::size_t i = 0; i < 3; ++i)
+            front.chosen.push_back(MakePlain(Numbered(prefix, i)));
+        EncryptFile(front.chosen[0], "Qwertyui"); // its Invalid key box comes between two files
+        for (std::size_t i = 1; i < 3; ++i)
+            EncryptFile(front.chosen[i], "Abcdefgh");
+        if (when == When::askedOfTheFront)
+            front.endAfter = 1;
+        MainDialogModel model(front.Port());
+        int endedDuring = -1;
+        const auto endNow = [&] {
+            model.EndProgram();
+            endedDuring = front.dialogEnded;
+        };
+        if (when == When::inTheChooser)
+            model.m_port.chooseFiles = [&] {
+                endNow();
+                return front.chosen;
+            };
+        if (when == When::inABox)
+            front.onBox = [&](std::string_view) { endNow(); };
+        // One file a chunk.
+        model.m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view key) {
+            if (when == When::inAFailingFile) {
+                endNow();
+                throw CFileException(CFileException::accessDenied, 0, path);
+            }
+            return DecryptFile(path, key) == DecryptResult::unlocked ? BatchOutcome::done
+                                                                     : BatchOutcome::invalidKey;
+        });
+        if (when == When::inAFailingFile) {
+            EXPECT_THROW(model.OnDecrypt(), CFileException);
+        } else {
+            model.OnDecrypt();
+        }
+
+        if (when != When::askedOfTheFront) {
+            EXPECT_EQ(endedDuring, 0) << "ended while the command was in hand";
+        }
+        EXPECT_EQ(front.dialogEnded, 1) << "not ended once the command was over";
+        // The files after the end's request are untouched: the chooser's
+        // before the first, the box's and the front's after the first.
+        const std::size_t untouchedFrom = when == When::inTheChooser ? 0 : 1;
+        for (std::size_t i = untouchedFrom; i < 3; ++i)
+            EXPECT_EQ(ReadFile(front.chosen[i]),
+                      Locked(Plain(Numbered(prefix, i)), i == 0 ? "Qwertyui" : "Abcdefgh"))
+                << i;
+    }
+}
+
 // The real batch, a few files held at a time: Cancel and the program's end
 // are asked before each chunk of files, and only the chunk in hand finishes.
 TEST_F(MainDialogModelTest, CancelOrTheProgramsEndLetOnlyTheChunkInHandFinish)
