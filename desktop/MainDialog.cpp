@@ -494,6 +494,9 @@ void MainDialogModel::RunBatch(BatchOperation operation, const HandedFolders* fo
 
 void MainDialogModel::ShowBoxDuringBatch(std::string_view text)
 {
+    // No one is left to answer it.
+    if (m_ending)
+        return;
     if (m_batchPacing)
         m_batchPacing->Pause(Clock::now());
     m_port.showBox(text);

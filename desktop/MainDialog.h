@@ -133,9 +133,10 @@ public:
 
     // The program is to end (a signal; the session's end), told by the front
     // between its events, so when no file is held: a batch command in hand
-    // (from the chooser to its last box) opens no further file, and the
-    // dialog ends (DesktopPort::endDialog) once the command is over, also on
-    // a failure's way out; an idle dialog ends now.
+    // (from the chooser to its last box) opens no further file and shows no
+    // further box of its batch, and the dialog ends (DesktopPort::endDialog)
+    // once the command is over, also on a failure's way out; an idle dialog
+    // ends now.
     void EndProgram();
 
     // The Help button and the window menu's About entry open the About box.

@@ -268,6 +268,23 @@ TEST_F(MainDialogModelTest, TheProgramsEndEndsAnIdleDialogAtOnceAndABatchCommand
                       Locked(Plain(Numbered(prefix, i)), i == 0 ? "Qwertyui" : "Abcdefgh"))
                 << i;
     }
+
+    // No one is left to answer a box: those of the chunk in hand after the
+    // first are not shown.
+    FakeFront front;
+    for (std::size_t i = 0; i < 3; ++i) {
+        front.chosen.push_back(MakePlain(Numbered("box", i)));
+        EncryptFile(front.chosen.back(), "Qwertyui");
+    }
+    MainDialogModel model(front.Port());
+    front.onBox = [&](std::string_view) { model.EndProgram(); };
+    BatchLog log;
+    log.jobs = 4;
+    model.m_fileBatch = WatchedBatch(log);
+    model.OnDecrypt();
+    EXPECT_EQ(log.chunks.size(), 1u);
+    EXPECT_EQ(front.boxes.size(), 1u);
+    EXPECT_EQ(front.dialogEnded, 1);
 }
 
 // The real batch, a few files held at a time: Cancel and the program's end
