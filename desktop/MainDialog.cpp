@@ -330,10 +330,12 @@ void MainDialogModel::OnDecrypt()
 
 void MainDialogModel::RunBatchCommand(BatchOperation operation)
 {
-    m_commandRunning = true;
-    const AtScopeExit over([this] {
-        m_commandRunning = false;
-        if (m_ending && m_port.endDialog)
+    // A command started from a box of another runs inside it: the outer one
+    // ends the dialog.
+    const bool inner = std::exchange(m_commandRunning, true);
+    const AtScopeExit over([this, inner] {
+        m_commandRunning = inner;
+        if (!inner && m_ending && m_port.endDialog)
             m_port.endDialog();
     });
     if (m_handedFolders)
