@@ -41,8 +41,8 @@ struct DesktopPort {
     std::function<bool()> endRequested;
     // Ends the main dialog's run, and with it the program's; a front may end
     // every event loop over the dialog too. The dialog's rules call it
-    // when the program is to end and no batch runs (EndProgram). Must not
-    // throw.
+    // when the program is to end and no batch runs (EndProgram), so also
+    // under the chooser or a box. Must not throw.
     std::function<void()> endDialog;
     // Runs the About box modally.
     std::function<void()> openAboutBox;

@@ -320,33 +320,22 @@ std::string MainDialogModel::ReadKey() const
 
 void MainDialogModel::OnEncrypt()
 {
-    RunBatchCommand(BatchOperation::encrypt);
+    if (m_handedFolders)
+        return RunFolderBatch(BatchOperation::encrypt);
+    RunBatch(BatchOperation::encrypt);
 }
 
 void MainDialogModel::OnDecrypt()
 {
-    RunBatchCommand(BatchOperation::decrypt);
-}
-
-void MainDialogModel::RunBatchCommand(BatchOperation operation)
-{
-    // A command started from a box of another runs inside it: the outer one
-    // ends the dialog.
-    const bool inner = std::exchange(m_commandRunning, true);
-    const AtScopeExit over([this, inner] {
-        m_commandRunning = inner;
-        if (!inner && m_ending && m_port.endDialog)
-            m_port.endDialog();
-    });
     if (m_handedFolders)
-        return RunFolderBatch(operation);
-    RunBatch(operation);
+        return RunFolderBatch(BatchOperation::decrypt);
+    RunBatch(BatchOperation::decrypt);
 }
 
 void MainDialogModel::EndProgram()
 {
     m_ending = true;
-    if (!m_commandRunning && m_port.endDialog)
+    if (!m_batchPacing && m_port.endDialog)
         m_port.endDialog();
 }
 
@@ -407,14 +396,22 @@ void MainDialogModel::RunBatch(BatchOperation operation, const HandedFolders* fo
         paths.swap(m_handedFiles);
     else
         paths = m_port.chooseFiles();
-    if (paths.empty())
+    // The program's end may have come while the user chose.
+    if (paths.empty() || m_ending)
         return;
     const std::string key = ReadKey();
     const std::vector<std::string_view> views(paths.begin(), paths.end());
 
     ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
-    m_batchPacing = &progress.Pacing();
-    const AtScopeExit running([this] { m_batchPacing = nullptr; });
+    // While it is set, the batch runs: the program's end waits for it, also
+    // on a failure's way out. A batch started from a box of another leaves
+    // that to the outer one.
+    ProgressPacing* const outer = std::exchange(m_batchPacing, &progress.Pacing());
+    const AtScopeExit running([this, outer] {
+        m_batchPacing = outer;
+        if (!outer && m_ending && m_port.endDialog)
+            m_port.endDialog();
+    });
 
     DialogBatchObserver observer(progress, m_port, paths, operation,
                                  [this](std::string_view text) { ShowBoxDuringBatch(text); });

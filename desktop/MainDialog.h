@@ -132,11 +132,11 @@ public:
     void MendAtStart();
 
     // The program is to end (a signal; the session's end), told by the front
-    // between its events, so when no file is held: a batch command in hand
-    // (from the chooser to its last box) opens no further file and shows no
-    // further box of its batch, and the dialog ends (DesktopPort::endDialog)
-    // once the command is over, also on a failure's way out; an idle dialog
-    // ends now.
+    // between its events, so when no file is held: a running batch opens no
+    // further file and shows no further box, and the dialog ends
+    // (DesktopPort::endDialog) once the batch is over, also on a failure's
+    // way out; otherwise it ends now, and files chosen meanwhile are left
+    // alone.
     void EndProgram();
 
     // The Help button and the window menu's About entry open the About box.
@@ -165,13 +165,9 @@ private:
     bool HandFolders(const std::vector<std::string>& paths);
     void RunFolderBatch(BatchOperation operation);
     void RunBatch(BatchOperation operation, const HandedFolders* folders);
-    // Encrypt or Decrypt, on the files or folders handed, else the chosen
-    // ones; the program's end waits for it (EndProgram).
-    void RunBatchCommand(BatchOperation operation);
 
-    ProgressPacing* m_batchPacing = nullptr;        // the running batch's, if any
+    ProgressPacing* m_batchPacing = nullptr;        // the running batch's, while one runs
     bool m_journalProblemSaid = false;              // once in the program's run
-    bool m_commandRunning = false;                  // Encrypt or Decrypt, until it is over
     bool m_ending = false;                          // the program is to end (EndProgram)
     std::vector<std::string> m_handedFiles;         // the next batch's, if handed
     std::unique_ptr<HandedFolders> m_handedFolders; // or the folders handed

@@ -206,11 +206,11 @@ TEST_F(MainDialogModelTest, AShortBatchShowsNoProgressAndAFrontWithoutProgressIs
 }
 
 // The program's end (a signal, the session's end) as the front tells it:
-// an idle dialog ends at once; a batch command in hand, from its chooser to
-// its last box, opens no further file and the dialog ends once it is over,
-// also when a failure ends it; the front's own answer between two chunks
-// counts the same.
-TEST_F(MainDialogModelTest, TheProgramsEndEndsAnIdleDialogAtOnceAndABatchCommandAfterIt)
+// an idle or choosing dialog ends at once, and the files chosen meanwhile
+// are left alone; a running batch opens no further file and the dialog ends
+// once it is over, also when a failure ends it; the front's own answer
+// between two chunks counts the same.
+TEST_F(MainDialogModelTest, TheProgramsEndEndsAnIdleDialogAtOnceAndARunningBatchAfterIt)
 {
     EXPECT_EQ(m_front.dialogEnded, 0);
     m_model.EndProgram();
@@ -256,10 +256,12 @@ TEST_F(MainDialogModelTest, TheProgramsEndEndsAnIdleDialogAtOnceAndABatchCommand
             model.OnDecrypt();
         }
 
-        if (when != When::askedOfTheFront) {
-            EXPECT_EQ(endedDuring, 0) << "ended while the command was in hand";
+        if (when == When::inTheChooser) {
+            EXPECT_EQ(endedDuring, 1) << "no batch runs yet: the dialog ends at once";
+        } else if (when != When::askedOfTheFront) {
+            EXPECT_EQ(endedDuring, 0) << "ended while the batch ran";
         }
-        EXPECT_EQ(front.dialogEnded, 1) << "not ended once the command was over";
+        EXPECT_EQ(front.dialogEnded, 1) << "not ended once, when the batch was over";
         // The files after the end's request are untouched: the chooser's
         // before the first, the box's and the front's after the first.
         const std::size_t untouchedFrom = when == When::inTheChooser ? 0 : 1;
