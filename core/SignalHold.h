@@ -17,9 +17,11 @@
 //
 // On Linux the hold is the calling thread's signal mask: a program with
 // threads of its own must hold the signals in those threads too (or before
-// it starts them). A hold made while the same thread holds them already
-// changes nothing and costs nothing; the first hold of a thread must be let
-// go by that thread. On Windows the console's close, logoff and shutdown give
+// it starts them). A hold made inside another hold of the same thread
+// changes nothing and costs nothing, and one made where the signals are held
+// already (in a thread started under a hold) keeps nothing back of its own:
+// either may be let go by any thread. The hold that kept them back must be
+// let go by its own thread. On Windows the console's close, logoff and shutdown give
 // the program a few seconds at most: the system's thread that brings them
 // waits until the last hold ends, then the program ends. A Windows program
 // that is no console program gets none of these events.
@@ -37,9 +39,12 @@ public:
 
 private:
     // What Hold() did, for Release() to undo: nothing yet, a hold, or (on
-    // Linux) a hold made inside another of the same thread, which changed
+    // Linux) a hold that found the signals held already, which changed
     // nothing, and whose release changes nothing (the outer hold must
-    // outlive it, and may be let go by another thread only once it has).
-    enum class Held : unsigned char { no, yes, insideAnother };
+    // outlive it).
+    enum class Held : unsigned char { no, yes, already };
     Held m_held = Held::no;
+    // On Linux: the signals this hold kept back, one bit each, which its
+    // release lets through again.
+    unsigned char m_keptBack = 0;
 };

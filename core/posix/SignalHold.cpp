@@ -4,14 +4,21 @@
 
 #include <pthread.h>
 
+#include <array>
+#include <cstddef>
+#include <utility>
+
 namespace {
 
-// Whether this thread has a hold that changed its mask and has not let go,
-// and the mask it had before: a hold made inside it has nothing to change (a
-// batch holds the signals over a chunk of files, each of which holds them
-// again).
-thread_local bool t_held = false;
-thread_local sigset_t t_previous;
+// The held signals one by one, for the bits of SignalHold::m_keptBack.
+constexpr auto kHeld = [] {
+    std::array<int, kEndingSignals.size() + 1> all{};
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+        all[i] = kEndingSignals[i];
+    all.back() = kStopSignal;
+    return all;
+}();
+static_assert(kHeld.size() <= 8, "one bit each in an unsigned char");
 
 const sigset_t& HeldSet() noexcept
 {
@@ -19,30 +26,45 @@ const sigset_t& HeldSet() noexcept
     return signals;
 }
 
+// Whether a hold of this thread keeps signals back and has not let go: a
+// hold made meanwhile has nothing to change (a batch holds the signals over
+// a chunk of files, each of which holds them again).
+thread_local bool t_keepingBack = false;
+
 } // namespace
 
 void SignalHold::Hold() noexcept
 {
     if (m_held != Held::no)
         return;
-    if (t_held) {
-        m_held = Held::insideAnother;
+    if (t_keepingBack) {
+        m_held = Held::already;
         return;
     }
-    // The previous mask comes back at the release: a hold inside another
-    // one lets nothing through.
-    if (pthread_sigmask(SIG_BLOCK, &HeldSet(), &t_previous) != 0)
+    // Only what was let through before is let through at the release, in
+    // whichever thread that is: a hold that found them held (a thread
+    // started under a hold) lets nothing through.
+    sigset_t before;
+    if (pthread_sigmask(SIG_BLOCK, &HeldSet(), &before) != 0)
         return;
-    m_held = Held::yes;
-    t_held = true;
+    m_keptBack = 0;
+    for (std::size_t i = 0; i < kHeld.size(); ++i)
+        if (sigismember(&before, kHeld[i]) == 0)
+            m_keptBack = static_cast<unsigned char>(m_keptBack | 1U << i);
+    m_held = m_keptBack != 0 ? Held::yes : Held::already;
+    if (m_keptBack != 0)
+        t_keepingBack = true;
 }
 
 void SignalHold::Release() noexcept
 {
-    const Held held = m_held;
-    m_held = Held::no;
-    if (held != Held::yes)
+    if (std::exchange(m_held, Held::no) != Held::yes)
         return;
-    t_held = false;
-    pthread_sigmask(SIG_SETMASK, &t_previous, nullptr);
+    sigset_t let;
+    sigemptyset(&let);
+    for (std::size_t i = 0; i < kHeld.size(); ++i)
+        if ((m_keptBack & 1U << i) != 0)
+            sigaddset(&let, kHeld[i]);
+    t_keepingBack = false;
+    pthread_sigmask(SIG_UNBLOCK, &let, nullptr);
 }

@@ -40,6 +40,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -812,6 +813,44 @@ TEST(HeldSignals, ACallerCanHoldThemLongerThanAFile)
     EXPECT_FALSE(Waiting(SIGTERM));
     ::sigaction(SIGTERM, &previous, nullptr);
     EXPECT_EQ(ReadFile(path), kPlain);
+}
+
+// The batch engine holds the signals over a chunk of files, which its
+// threads open and close, each under a hold of its own, not always in the
+// thread that opened it: letting go of a file's hold lets nothing through,
+// in whichever thread, while the chunk's hold lives.
+TEST(HeldSignals, AFilesHoldLetGoInAnotherThreadLetsNothingThrough)
+{
+    const auto held = [] {
+        sigset_t mask;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        std::vector<int> signals;
+        for (const int signal : kHeldSignals)
+            if (::sigismember(&mask, signal) == 1)
+                signals.push_back(signal);
+        return signals;
+    };
+    const std::vector<int> all(std::begin(kHeldSignals), std::end(kHeldSignals));
+    ASSERT_EQ(held(), std::vector<int>{});
+    {
+        SignalHold chunk;
+        chunk.Hold();
+        SignalHold madeThere;
+        std::thread([&] { madeThere.Hold(); }).join();
+        madeThere.Release();
+        EXPECT_EQ(held(), all) << "let through by a hold made in another thread";
+
+        SignalHold madeHere;
+        madeHere.Hold();
+        std::vector<int> heldThere;
+        std::thread([&] {
+            madeHere.Release();
+            heldThere = held();
+        }).join();
+        EXPECT_EQ(held(), all);
+        EXPECT_EQ(heldThere, all) << "let through in the thread that let go";
+    }
+    EXPECT_EQ(held(), std::vector<int>{}) << "still held after the chunk's hold";
 }
 
 // How a child process ended, or that it stopped.
