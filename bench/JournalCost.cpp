@@ -9,7 +9,7 @@
 #include "bench/Stats.h"
 #include "bench/Where.h"
 #include "bench/WorkFolder.h"
-#include "cli/RunLoop.h"
+#include "cli/ProcessFiles.h"
 #include "core/JournalFile.h"
 
 #include <algorithm>

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "fsimage/posix/RunProgram.h"
+
 #include <string>
 #include <vector>
-
-// Runs a program with args (args[0] its path), its output thrown away, and
-// waits for it. Throws std::runtime_error when it cannot be started or does
-// not exit 0.
-void RunProgram(std::vector<std::string> args);
 
 // Runs the command-line program (quorvel-cli at path cli) with command
 // ("encrypt" or "decrypt"), the key in keyFile and options (such as

@@ -5,7 +5,7 @@
 #include "cli/KeyInput.h"
 #include "cli/Mending.h"
 #include "cli/Output.h"
-#include "cli/RunLoop.h"
+#include "cli/ProcessFiles.h"
 #include "cli/Usage.h"
 #include "core/Interruptions.h"
 

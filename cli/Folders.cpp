@@ -8,17 +8,8 @@
 #include "core/Interruptions.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 namespace {
-
-void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
-{
-    for (std::string_view part : parts)
-        WriteText(stream, part);
-    WriteText(stream, "\n");
-    std::fflush(stream);
-}
 
 std::string Shown(std::string_view path)
 {
@@ -63,13 +54,12 @@ FileList ListFiles(const RunRequest& request)
         return line;
     };
     if (!request.recursive) {
+        // Each name goes to the batch as it is: a folder among them is
+        // refused there, in its place, when it cannot be opened as a file
+        // (ProcessFiles.cpp), so that the files themselves are not looked at twice.
         list.files.reserve(request.files.size());
-        for (const std::string_view name : request.files) {
-            ListedFile file{std::string(name), {}};
-            if (FolderWalk::IsFolder(file.path))
-                file.problem = problem(name, FolderRefusal(request.command));
-            list.files.push_back(std::move(file));
-        }
+        for (const std::string_view name : request.files)
+            list.files.push_back({std::string(name), {}});
         return list;
     }
 

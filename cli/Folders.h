@@ -17,9 +17,10 @@
 // cannot be read is a problem in its place, worded as for a file that cannot
 // be opened ("quorvel-cli: PATH: MESSAGE"), and the rest goes on.
 //
-// Without it, a folder named is a problem in its place: "quorvel-cli:
-// Videos: is a folder; --recursive locks the files in it" ("unlocks" for
-// decrypt); the other files are still done.
+// Without it, the names are the files as given, and a folder named is a
+// problem in its place, said when the batch reaches it (ProcessFiles.cpp):
+// "quorvel-cli: Videos: is a folder; --recursive locks the files in it"
+// ("unlocks" for decrypt); the other files are still done.
 struct ListedFile {
     std::string path;
     std::string problem; // when not empty, the whole line to report in its place, and no file

@@ -41,6 +41,11 @@ constexpr auto kChunkBound = std::chrono::milliseconds(1000);
 constexpr std::size_t kFirstChunk = 32;
 constexpr std::size_t kGrowth = 4;
 constexpr std::size_t kLargestChunk = 1024;
+// Where the filesystem keeps its files in memory a barrier costs nothing and
+// a chunk only spreads the files' kernel state over more of the processor's
+// caches: 1,000 lock + unlock pairs on tmpfs took 1.01-1.13 times the one-
+// after-another floor in chunks growing to 512, 0.96-0.97 in chunks of 32.
+constexpr std::size_t kLargestChunkInMemory = 32;
 
 // Threads besides the caller's for a chunk's opens, steps and closes: with
 // a whole-filesystem barrier they overlap what waits on the filesystem's
@@ -356,6 +361,8 @@ private:
         else if (m_items.size() >= m_chunk)
             m_chunk =
                 std::max<std::size_t>(1, std::min({m_chunk * kGrowth, std::max(fits, m_chunk), m_bound}));
+        if (m_inMemory)
+            m_chunk = std::min(m_chunk, kLargestChunkInMemory);
         return end;
     }
 

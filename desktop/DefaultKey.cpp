@@ -177,6 +177,13 @@ FileRead ReadWhole(const std::filesystem::path& file, std::string& bytes)
 
 } // namespace
 
+std::filesystem::path DefaultKeyFileIn(const std::filesystem::path& configFolder)
+{
+    if (configFolder.empty())
+        return {};
+    return configFolder / "Tarnwell" / "Quorvel.ini";
+}
+
 std::optional<std::string> IniTextAsUtf8(std::string_view fileBytes, const AnsiDecoder& decodeAnsi)
 {
     if (fileBytes.starts_with(kUtf16LeBom))

@@ -14,6 +14,11 @@
 // never writes the file.
 inline constexpr std::string_view kFallbackDefaultKey = "brisonet";
 
+// Where that file is below the desktop's configuration folder: in the
+// folder Tarnwell, named Quorvel.ini; empty when there is no such folder
+// (empty), never a place relative to the working folder.
+std::filesystem::path DefaultKeyFileIn(const std::filesystem::path& configFolder);
+
 // The file's text in UTF-8, read as Windows reads INI files: UTF-16 (little
 // or big endian) after its byte order mark, UTF-8 after its byte order mark
 // or without one when all of it is UTF-8, else in the system's ANSI code

@@ -13,6 +13,31 @@ inline constexpr std::string_view kFailedToLaunchHelp = "Failed to launch help."
 inline constexpr std::string_view kInternalError = "Internal application error."; // 61704
 inline constexpr std::string_view kCommandFailed = "Command failed.";             // 61705
 
+// What a screen reader says of the main dialog as a whole.
+inline constexpr std::string_view kDialogDescription =
+    "Locks the chosen files under an 8-character key (Encrypt) and unlocks them (Decrypt). "
+    "Locking is not encryption: the key stands in plain view at the start of each locked file.";
+
+// The progress window's line during a long batch: "3 of 40 files done".
+inline std::string FilesDoneText(std::size_t done, std::size_t total)
+{
+    return std::to_string(done) + " of " + std::to_string(total) + " files done";
+}
+
+// The help window's caption until the page names itself (its <title>).
+inline constexpr std::string_view kHelpTitle = "Tarnwell Help";
+
+// The Windows installer's question while a program of the folder it
+// installs into is running; "%1" is the program's full name.
+inline constexpr std::string_view kProgramRunning =
+    "Tarnwell is running (%1). Close it, then choose Retry; nothing has been changed yet.";
+
+// Said on the standard error when the Linux program cannot start for want of
+// a display, after what Qt said.
+inline constexpr std::string_view kNoDisplay =
+    "Quorvel: cannot start without a display: it needs a desktop session (X11 or Wayland; DISPLAY or "
+    "WAYLAND_DISPLAY set). For the command line there is quorvel-cli.";
+
 // Encrypt or Decrypt pressed while the videos of a folder handed are still
 // being counted (desktop/FolderBatch.h).
 inline constexpr std::string_view kStillCounting =

@@ -18,6 +18,8 @@ struct DesktopPort {
     // The key field's whole text as bytes of the key's encoding; nothing when
     // it holds a character that encoding lacks.
     std::function<std::optional<std::string>()> readKeyField;
+    // Enables or disables Encrypt (the key rule's effect). Unset: nothing.
+    std::function<void(bool enabled)> enableEncrypt;
     // A box with the one button OK by the program's convention (caption,
     // owner, icon); returns when the user has closed it.
     std::function<void(std::string_view text)> showBox;

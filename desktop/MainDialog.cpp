@@ -312,6 +312,18 @@ bool MainDialogModel::EncryptEnabled() const
     return bytes && bytes->size() == kKeyLength;
 }
 
+void MainDialogModel::OnChangeKey()
+{
+    if (m_port.enableEncrypt)
+        m_port.enableEncrypt(EncryptEnabled());
+}
+
+void MainDialogModel::OpenKeyField(const std::function<void()>& putDefaultKey)
+{
+    putDefaultKey();
+    OnChangeKey();
+}
+
 std::string MainDialogModel::ReadKey() const
 {
     const std::optional<std::string> bytes = m_port.readKeyField();

@@ -2,7 +2,7 @@
 
 // The main dialog's rules, written once for both desktop programs: the key
 // rule, the batch behind Encrypt and Decrypt, the About command and help.
-// Each front's CFileLockDialog holds a MainDialogModel, fills its port
+// Each front's CFileLockDialog derives from MainDialogModel, fills its port
 // (desktop/DesktopPort.h) and hands its handlers on to it.
 
 #include "core/Batch.h"
@@ -74,6 +74,14 @@ public:
     // bytes of the key's encoding. A character that encoding lacks would lock
     // the file under another key: such a text is no key.
     bool EncryptEnabled() const;
+    // The front's handler of every change of the key field's text: Encrypt
+    // follows the key rule (the port's enableEncrypt).
+    void OnChangeKey();
+    // At opening: the key field takes the default key (putDefaultKey, the
+    // front's, sets the field's text), and Encrypt follows the key rule for
+    // it. A field set to the text it holds already (an empty key in an empty
+    // field) tells of no change, so the rule is applied here as well.
+    void OpenKeyField(const std::function<void()>& putDefaultKey);
 
     // The key as the batch hands it on: at most the field's first 8 bytes
     // (up to a zero byte); empty when the field holds no key, which matches

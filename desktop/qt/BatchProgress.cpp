@@ -1,5 +1,8 @@
 #include "desktop/qt/BatchProgress.h"
 
+#include "desktop/DesktopMessages.h"
+#include "desktop/qt/CoreText.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -31,7 +34,8 @@ BatchProgressWindow::BatchProgressWindow(QWidget* owner, qsizetype fileCount)
 
 void BatchProgressWindow::SetDone(qsizetype done)
 {
-    label->setText(tr("%1 of %2 files done").arg(done).arg(total));
+    label->setText(FromCoreText(
+        DesktopMessages::FilesDoneText(static_cast<std::size_t>(done), static_cast<std::size_t>(total))));
     // In 64 bits: done * kScale cannot overflow for any list that fits in memory.
     const auto scaled = total > 0 ? static_cast<qint64>(done) * kScale / total : 0;
     bar->setValue(static_cast<int>(scaled));

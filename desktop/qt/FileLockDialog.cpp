@@ -41,11 +41,6 @@ namespace {
 // The About entry's text (string IDS_ABOUT_MENU); an empty text means no entry.
 const char* const kAboutMenuText = LoadResourceString(IDS_ABOUT_MENU);
 
-// What a screen reader says of the dialog as a whole.
-const char* const kDescription =
-    "Locks the chosen files under an 8-character key (Encrypt) and unlocks them (Decrypt). "
-    "Locking is not encryption: the key stands in plain view at the start of each locked file.";
-
 // The field's style, with an asterisk for each character of a masked text.
 class AsteriskStyle : public QProxyStyle
 {
@@ -126,20 +121,15 @@ CFileLockDialog::CFileLockDialog(QWidget* parent)
     connect(exitButton, &QPushButton::clicked, this, [this] { RunCommand([this] { reject(); }); });
     connect(m_editKey, &QLineEdit::textChanged, this, [this] { RunCommand([this] { OnChangeKey(); }); });
 
-    setAccessibleDescription(QString::fromLatin1(kDescription));
+    setAccessibleDescription(FromCoreText(DesktopMessages::kDialogDescription));
     FitUnitToTexts();
     OnInitDialog();
 }
 
 bool CFileLockDialog::OnInitDialog()
 {
-    // Setting the text runs the key rule; make sure it runs when the text is
-    // the field's current one (empty) too.
     const QString key = ReadDefaultKey();
-    if (key == m_editKey->text())
-        RunCommand([this] { OnChangeKey(); });
-    else
-        m_editKey->setText(key);
+    RunCommand([&] { OpenKeyField([&] { m_editKey->setText(key); }); });
 
     // The first enabled tab stop takes the focus.
     QWidget* first = m_encrypt->isEnabled() ? static_cast<QWidget*>(m_encrypt) : GetDlgItem(IDCANCEL);
@@ -204,6 +194,7 @@ DesktopPort CFileLockDialog::MakePort()
         m_handedFiles->setVisible(!line.isEmpty());
     };
     port.folderSeparators = kPosixFolderSeparators;
+    port.enableEncrypt = [this](bool enabled) { m_encrypt->setEnabled(enabled); };
     // The count of a folder's videos goes on from the event loop, a step at a
     // time, also under a box or the progress window.
     port.scheduleCountStep = [this] {
@@ -216,11 +207,6 @@ void CFileLockDialog::HandFilesOpened(std::vector<std::string> paths)
 {
     m_recentFiles.Forget(paths);
     HandFiles(std::move(paths));
-}
-
-void CFileLockDialog::OnChangeKey()
-{
-    m_encrypt->setEnabled(EncryptEnabled());
 }
 
 void CFileLockDialog::contextMenuEvent(QContextMenuEvent* event)

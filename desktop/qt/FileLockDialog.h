@@ -1,9 +1,9 @@
 #pragma once
 
 #include "desktop/MainDialog.h"
-#include "desktop/qt/BatchCommands.h"
 #include "desktop/qt/BatchProgress.h"
 #include "desktop/qt/Dialog.h"
+#include "desktop/qt/FileChooser.h"
 #include "desktop/qt/RecentFiles.h"
 
 #include <QIcon>
@@ -27,9 +27,6 @@ class CFileLockDialog : public CDialog, public MainDialogModel
     Q_OBJECT
 public:
     explicit CFileLockDialog(QWidget* parent = nullptr);
-
-    // The key rule: enables Encrypt as the model says.
-    void OnChangeKey();
 
     // Files the program was opened with (its command line; a file manager's
     // "Open With"): handed to the dialog (HandFiles), and taken out of the

@@ -1,5 +1,7 @@
 #include "desktop/qt/HelpWindow.h"
 
+#include "desktop/DesktopMessages.h"
+#include "desktop/qt/CoreText.h"
 #include "desktop/qt/ProgramIcon.h"
 #include "desktop/qt/WindowGroup.h"
 
@@ -40,14 +42,17 @@ protected:
 };
 
 // The caption until the page names itself (its <title>).
-const char* const kDefaultTitle = "Tarnwell Help";
+QString DefaultTitle()
+{
+    return FromCoreText(DesktopMessages::kHelpTitle);
+}
 
 } // namespace
 
 CHelpWindow::CHelpWindow()
     : m_browser(new CHelpBrowser(this))
 {
-    setWindowTitle(QString::fromLatin1(kDefaultTitle));
+    setWindowTitle(DefaultTitle());
     setWindowIcon(LoadProgramIcon());
 
     // Qt opens only the links that leave the page's own files in the
@@ -61,7 +66,7 @@ CHelpWindow::CHelpWindow()
 
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? QString::fromLatin1(kDefaultTitle) : title);
+        setWindowTitle(title.isEmpty() ? DefaultTitle() : title);
     });
     // Escape, Ctrl+W and the desktop's own keys for closing a window, each
     // once: a key bound twice would be ambiguous and do nothing.

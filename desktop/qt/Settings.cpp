@@ -5,18 +5,15 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include <filesystem>
-
-QString DefaultKeyFile()
+std::filesystem::path DefaultKeyFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Tarnwell/Quorvel.ini");
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return DefaultKeyFileIn(QFile::encodeName(config).toStdString());
 }
 
 QString ReadDefaultKey()
 {
-    const std::filesystem::path file(QFile::encodeName(DefaultKeyFile()).toStdString());
     // Text without a byte order mark is UTF-8, whatever the locale, as the
     // key field's text is.
-    return QString::fromStdString(ReadDefaultKeyFile(file, KeyEncoding{}));
+    return QString::fromStdString(ReadDefaultKeyFile(DefaultKeyFile(), KeyEncoding{}));
 }

@@ -1,5 +1,7 @@
 #include "desktop/qt/StartFailure.h"
 
+#include "desktop/DesktopMessages.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -18,7 +20,9 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
             g_previous(type, context, message);
         return;
     }
-    std::fprintf(stderr, "%s\n%s\n", message.toLocal8Bit().constData(), kNoDisplayText);
+    const std::string_view noDisplay = DesktopMessages::kNoDisplay;
+    std::fprintf(stderr, "%s\n%.*s\n", message.toLocal8Bit().constData(), static_cast<int>(noDisplay.size()),
+                 noDisplay.data());
     std::fflush(stderr);
     // Nothing of the program has run yet: no file is open, nothing to save.
     std::_Exit(1);

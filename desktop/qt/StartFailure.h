@@ -3,9 +3,9 @@
 // While one lives (around the making of the application object): a start
 // that Qt cannot go on from, above all no display to connect to (started
 // outside a desktop session, DISPLAY and WAYLAND_DISPLAY unset), ends the
-// program with Qt's reason, a line that says what it needs, and exit status
-// 1, instead of Qt's abort (a core dump's status, 134). Qt's other messages
-// go where they went before.
+// program with Qt's reason, a line that says what it needs
+// (DesktopMessages::kNoDisplay), and exit status 1, instead of Qt's abort (a
+// core dump's status, 134). Qt's other messages go where they went before.
 class StartFailureGuard
 {
 public:
@@ -14,8 +14,3 @@ public:
     StartFailureGuard(const StartFailureGuard&) = delete;
     StartFailureGuard& operator=(const StartFailureGuard&) = delete;
 };
-
-// The line said when the program cannot start for want of a display.
-inline constexpr const char* kNoDisplayText =
-    "Quorvel: cannot start without a display: it needs a desktop session (X11 or Wayland; DISPLAY or "
-    "WAYLAND_DISPLAY set). For the command line there is quorvel-cli.";

@@ -1,11 +1,11 @@
 #include "desktop/qt/WinApp.h"
 
-#include "desktop/qt/AppNames.h"
 #include "desktop/qt/CoreText.h"
 #include "desktop/qt/Dialog.h"
 #include "desktop/qt/HelpWindow.h"
 #include "desktop/qt/MessageBox.h"
 
+#include "desktop/AppNames.h"
 #include "desktop/MainDialog.h"
 
 #include <QFileInfo>
@@ -23,7 +23,8 @@ const CDialog* AsDialog(QWidget* widget)
 CWinApp::CWinApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    const AppNames names = DeriveAppNames(applicationFilePath());
+    // On this system only "/" separates folders.
+    const AppNames names = DeriveAppNames(ToCoreText(applicationFilePath()), kPosixFolderSeparators);
     m_pszExeName = FromCoreText(names.exeName);
     // The boxes take their caption from here. The display name stays unset,
     // so that Qt adds nothing to any window title.

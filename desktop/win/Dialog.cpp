@@ -1,12 +1,8 @@
 #include "desktop/win/Dialog.h"
 
+#include "desktop/win/DialogParts.h"
 #include "desktop/win/FailureGuard.h"
 #include "desktop/win/WinApp.h"
-
-#include <algorithm>
-#include <climits>
-#include <cmath>
-#include <string>
 
 namespace {
 
@@ -39,149 +35,6 @@ bool ReturnsItsResult(UINT message)
     }
 }
 
-bool IsStatic(HWND control)
-{
-    wchar_t name[8] = L"";
-    return GetClassNameW(control, name, 8) && _wcsicmp(name, L"Static") == 0;
-}
-
-bool IsIcon(HWND control)
-{
-    return IsStatic(control) && (GetWindowLongW(control, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
-}
-
-// Whether a control is a static text that shows its text whole: not an
-// image, not one cut with an ellipsis on purpose, not empty.
-bool IsWholeText(HWND control)
-{
-    if (!IsStatic(control))
-        return false;
-    const LONG style = GetWindowLongW(control, GWL_STYLE);
-    const LONG type = style & SS_TYPEMASK;
-    if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_LEFTNOWORDWRAP)
-        return false;
-    if (style & SS_ELLIPSISMASK)
-        return false;
-    return GetWindowTextLengthW(control) > 0;
-}
-
-// The room a static text takes in its own font, laid out as the control
-// lays it out when it is width pixels wide.
-SIZE TextRoom(HWND control, LONG width)
-{
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
-    const LONG style = GetWindowLongW(control, GWL_STYLE);
-    UINT format = DT_CALCRECT | DT_EXPANDTABS;
-    if ((style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP)
-        format |= DT_WORDBREAK;
-    if (style & SS_NOPREFIX)
-        format |= DT_NOPREFIX;
-    const HDC dc = GetDC(control);
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    RECT room{0, 0, width, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, format);
-    if (old)
-        SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return SIZE{room.right - room.left, room.bottom - room.top};
-}
-
-// The size a static text needs: the narrowest width from its own on at
-// which its lines fit its height (the width of its longest line when none
-// does), and the height of its lines at that width.
-SIZE NeededRoom(HWND control, SIZE client)
-{
-    const SIZE now = TextRoom(control, client.cx);
-    if (now.cx <= client.cx && now.cy <= client.cy)
-        return client;
-    const SIZE whole = TextRoom(control, SHRT_MAX);
-    if (whole.cy > client.cy) // short of height even on its longest lines
-        return SIZE{std::max(client.cx, std::max(now.cx, whole.cx)), whole.cy};
-    LONG fits = std::max(whole.cx, client.cx);
-    LONG tooNarrow = client.cx;
-    while (fits - tooNarrow > 1) {
-        const LONG middle = tooNarrow + (fits - tooNarrow) / 2;
-        const SIZE room = TextRoom(control, middle);
-        if (room.cx <= middle && room.cy <= client.cy)
-            fits = middle;
-        else
-            tooNarrow = middle;
-    }
-    return SIZE{fits, TextRoom(control, fits).cy};
-}
-
-// The dialog being made, for the hook that sees its controls made.
-std::vector<std::pair<HWND, SIZE>>* g_iconRooms = nullptr;
-
-// An icon control sizes itself to the system's icon size as it is made,
-// whatever the display's scale: the size its template gave is kept here.
-LRESULT CALLBACK SeeControlsMade(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HCBT_CREATEWND && g_iconRooms) {
-        const CREATESTRUCTW* made = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
-        if ((made->style & WS_CHILD) && IsIcon(reinterpret_cast<HWND>(wParam)))
-            g_iconRooms->emplace_back(reinterpret_cast<HWND>(wParam), SIZE{made->cx, made->cy});
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-LONG Scaled(LONG value, double factor)
-{
-    return static_cast<LONG>(std::lround(value * factor));
-}
-
-// The scale a window is shown at: its monitor's where the system knows it
-// (Windows 10 1607 and later), else the system's.
-UINT DpiOf(HWND window)
-{
-    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow) {
-        if (const UINT dpi = getDpiForWindow(window))
-            return dpi;
-    }
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-// Windows 10 1703 and later would rescale a dialog of its own on a change of
-// scale, from its current layout; the dialog does it itself, from its
-// template's (CDialog::ChangeDpi).
-void LeaveTheScaleToTheDialog(HWND window)
-{
-    using SetBehaviourCall = BOOL(WINAPI*)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS, DIALOG_DPI_CHANGE_BEHAVIORS);
-    static const auto setBehaviour = reinterpret_cast<SetBehaviourCall>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")));
-    if (setBehaviour)
-        setBehaviour(window, DDC_DISABLE_ALL, DDC_DISABLE_ALL);
-}
-
-// A font's dialog base units, as the dialog manager reckons them: the
-// average width of the Latin letters, and the character height.
-SIZE BaseUnits(HFONT font)
-{
-    const HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SIZE letters{};
-    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return SIZE{(letters.cx / 26 + 1) / 2, metrics.tmHeight};
-}
-
-LONG ScaledBy(LONG value, UINT to, UINT from)
-{
-    return MulDiv(value, static_cast<int>(to), static_cast<int>(from));
-}
-
 } // namespace
 
 CDialog::CDialog(int templateId, HWND parent)
@@ -198,43 +51,6 @@ CDialog::~CDialog()
     FreeFont();
 }
 
-void CDialog::FreeFont()
-{
-    if (m_font)
-        DeleteObject(m_font);
-    m_font = nullptr;
-}
-
-void CDialog::SizeIcons()
-{
-    // The icon at the size its rectangle has at the display's scale (its
-    // longer side, which at 100% is the system's 32 pixels), from the image
-    // of the resource nearest that size, rather than the system's icon size,
-    // which grows faster than the dialog font at some scales.
-    for (const auto& [control, room] : m_iconRooms) {
-        if (!IsWindow(control))
-            continue;
-        const int size = std::max(room.cx, room.cy);
-        const auto shown = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
-        if (!shown || size <= 0)
-            continue;
-        m_iconsAtFirst.push_back(IconAtFirst{control, shown, size});
-        const auto sized = static_cast<HICON>(CopyImage(shown, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
-        if (!sized)
-            continue;
-        m_icons.push_back(sized);
-        SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(sized), 0);
-    }
-    m_iconRooms.clear();
-}
-
-void CDialog::FreeIcons()
-{
-    for (const HICON icon : m_icons)
-        DestroyIcon(icon);
-    m_icons.clear();
-}
-
 CDialog* CDialog::RunningDialog()
 {
     return g_running;
@@ -248,14 +64,11 @@ bool CDialog::Create(HWND owner)
     m_made.clear();
     m_madeAtFirst.clear();
     m_iconsAtFirst.clear();
-    std::vector<std::pair<HWND, SIZE>>* const outerRooms = g_iconRooms;
-    g_iconRooms = &m_iconRooms;
-    const HHOOK hook = SetWindowsHookExW(WH_CBT, SeeControlsMade, nullptr, GetCurrentThreadId());
-    CreateDialogParamW(instance, MAKEINTRESOURCEW(m_templateId), owner, DialogProc,
-                       reinterpret_cast<LPARAM>(this));
-    if (hook)
-        UnhookWindowsHookEx(hook);
-    g_iconRooms = outerRooms;
+    {
+        const IconRoomsWatch watch(m_iconRooms);
+        CreateDialogParamW(instance, MAKEINTRESOURCEW(m_templateId), owner, DialogProc,
+                           reinterpret_cast<LPARAM>(this));
+    }
     return m_hWnd != nullptr;
 }
 
@@ -341,188 +154,6 @@ bool CDialog::PreTranslateMessage(const MSG& message)
     const HWND main = app && app->m_pMainWnd && app->m_pMainWnd->m_hWnd ? app->m_pMainWnd->m_hWnd : m_hWnd;
     SendMessageW(main, WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0);
     return true;
-}
-
-void CDialog::FitToTexts()
-{
-    if (m_made.empty()) {
-        RECT client;
-        GetClientRect(m_hWnd, &client);
-        m_madeClient = SIZE{client.right, client.bottom};
-        for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            RECT placed;
-            GetWindowRect(child, &placed);
-            MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
-            m_made.emplace_back(child, placed);
-        }
-        m_madeAtFirst = m_made;
-        m_madeClientAtFirst = m_madeClient;
-        m_madeDpi = DpiOf(m_hWnd);
-        const auto font = reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-        if (!font || !GetObjectW(font, sizeof m_madeFont, &m_madeFont))
-            m_madeFont = LOGFONTW{};
-        m_madeUnits = font ? BaseUnits(font) : SIZE{};
-    }
-
-    // A text that is short of room asks for the factor that gives its
-    // rectangle the room it needs, with a pixel to spare for the rounding of
-    // its edges. A larger factor can round another control's edges the other
-    // way; a second look settles that.
-    double across = 1.0;
-    double down = 1.0;
-    for (int pass = 0; pass < 3; ++pass) {
-        double fittingAcross = across;
-        double fittingDown = down;
-        for (const auto& [control, made] : m_made) {
-            if (!IsWholeText(control) || made.right <= made.left || made.bottom <= made.top)
-                continue;
-            RECT client;
-            GetClientRect(control, &client);
-            const SIZE needed = NeededRoom(control, SIZE{client.right, client.bottom});
-            // A border, if any, keeps its width at every factor.
-            RECT now;
-            GetWindowRect(control, &now);
-            const LONG frameAcross = (now.right - now.left) - client.right;
-            const LONG frameDown = (now.bottom - now.top) - client.bottom;
-            if (needed.cx > client.right)
-                fittingAcross =
-                    std::max(fittingAcross, (needed.cx + 1.0 + frameAcross) / double(made.right - made.left));
-            if (needed.cy > client.bottom)
-                fittingDown =
-                    std::max(fittingDown, (needed.cy + 1.0 + frameDown) / double(made.bottom - made.top));
-        }
-        if (fittingAcross == across && fittingDown == down)
-            break;
-        across = fittingAcross;
-        down = fittingDown;
-        for (const auto& [control, made] : m_made) {
-            const LONG left = Scaled(made.left, across);
-            const LONG top = Scaled(made.top, down);
-            // An icon keeps the size the display's scale gives it.
-            const bool icon = IsIcon(control);
-            SetWindowPos(control, nullptr, left, top, Scaled(made.right, across) - left,
-                         Scaled(made.bottom, down) - top,
-                         SWP_NOZORDER | SWP_NOACTIVATE | (icon ? SWP_NOSIZE : 0));
-        }
-        RECT window;
-        GetWindowRect(m_hWnd, &window);
-        RECT client;
-        GetClientRect(m_hWnd, &client);
-        SetWindowPos(m_hWnd, nullptr, 0, 0,
-                     window.right - window.left - client.right + Scaled(m_madeClient.cx, across),
-                     window.bottom - window.top - client.bottom + Scaled(m_madeClient.cy, down),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    KeepRightMargin();
-}
-
-void CDialog::KeepRightMargin()
-{
-    // The left margin: the leftmost control's distance from the edge. A
-    // text whose rectangle reaches the right edge may draw its line right
-    // up to it; the dialog widens until every line ends that far from it.
-    LONG margin = LONG_MAX;
-    LONG textsEnd = 0;
-    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        RECT placed;
-        GetWindowRect(child, &placed);
-        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&placed), 2);
-        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
-            continue;
-        margin = std::min(margin, placed.left);
-        if (!IsWholeText(child))
-            continue;
-        RECT inside;
-        GetClientRect(child, &inside);
-        const LONG style = GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK;
-        const LONG line = TextRoom(child, inside.right).cx;
-        // Where the longest line ends: a centred or right-aligned text
-        // ends where its rectangle does.
-        const LONG end = style == SS_LEFT || style == SS_LEFTNOWORDWRAP
-            ? placed.left + std::min(line, inside.right)
-            : placed.right;
-        textsEnd = std::max(textsEnd, end);
-    }
-    RECT client;
-    GetClientRect(m_hWnd, &client);
-    if (margin == LONG_MAX || margin <= 0 || textsEnd + margin <= client.right)
-        return;
-    RECT window;
-    GetWindowRect(m_hWnd, &window);
-    SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left + (textsEnd + margin - client.right),
-                 window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void CDialog::ChangeDpi(UINT dpi, const RECT& suggested)
-{
-    if (dpi == 0 || m_madeAtFirst.empty())
-        return;
-
-    // The template's font at the new scale, for every control.
-    HFONT font = nullptr;
-    if (m_madeFont.lfHeight != 0) {
-        // In whole points, as the dialog manager makes a template's font:
-        // 8 points are 11 pixels at 96 DPI, 16 at 144, 21 at 192.
-        LOGFONTW look = m_madeFont;
-        const int points = MulDiv(std::abs(m_madeFont.lfHeight), 72, static_cast<int>(m_madeDpi));
-        look.lfHeight = (m_madeFont.lfHeight < 0 ? -1 : 1) * MulDiv(points, static_cast<int>(dpi), 72);
-        look.lfWidth = 0;
-        font = dpi == m_madeDpi ? nullptr : CreateFontIndirectW(&look);
-    }
-    const auto shownFont = font ? font : reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
-    // The template's dialog units in that font, as if the dialog had been
-    // made at the new scale; the scales' ratio where they are unknown.
-    const SIZE units = shownFont ? BaseUnits(shownFont) : SIZE{};
-    const bool byUnits = m_madeUnits.cx > 0 && m_madeUnits.cy > 0 && units.cx > 0 && units.cy > 0;
-    const UINT toX = byUnits ? static_cast<UINT>(units.cx) : dpi;
-    const UINT fromX = byUnits ? static_cast<UINT>(m_madeUnits.cx) : m_madeDpi;
-    const UINT toY = byUnits ? static_cast<UINT>(units.cy) : dpi;
-    const UINT fromY = byUnits ? static_cast<UINT>(m_madeUnits.cy) : m_madeDpi;
-    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(shownFont), FALSE);
-    FreeFont();
-    m_font = font;
-
-    // The controls where the template puts them at the new scale; icons at
-    // their rectangle's size at that scale, from the resource's image
-    // nearest it.
-    m_made.clear();
-    for (const auto& [control, first] : m_madeAtFirst) {
-        const RECT placed{ScaledBy(first.left, toX, fromX), ScaledBy(first.top, toY, fromY),
-                          ScaledBy(first.right, toX, fromX), ScaledBy(first.bottom, toY, fromY)};
-        m_made.emplace_back(control, placed);
-        SetWindowPos(control, nullptr, placed.left, placed.top, placed.right - placed.left,
-                     placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    FreeIcons();
-    for (const IconAtFirst& icon : m_iconsAtFirst) {
-        if (!IsWindow(icon.control))
-            continue;
-        const int size = ScaledBy(icon.size, dpi, m_madeDpi);
-        const auto sized =
-            static_cast<HICON>(CopyImage(icon.source, IMAGE_ICON, size, size, LR_COPYFROMRESOURCE));
-        if (!sized)
-            continue;
-        m_icons.push_back(sized);
-        SendMessageW(icon.control, STM_SETICON, reinterpret_cast<WPARAM>(sized), 0);
-        SetWindowPos(icon.control, nullptr, 0, 0, size, size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
-    // The place the system suggests, with the client area the template
-    // gives at the new scale.
-    m_madeClient =
-        SIZE{ScaledBy(m_madeClientAtFirst.cx, toX, fromX), ScaledBy(m_madeClientAtFirst.cy, toY, fromY)};
-    SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT window;
-    GetWindowRect(m_hWnd, &window);
-    RECT client;
-    GetClientRect(m_hWnd, &client);
-    SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left - client.right + m_madeClient.cx,
-                 window.bottom - window.top - client.bottom + m_madeClient.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    FitToTexts();
-    InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CDialog::CentreWindow()

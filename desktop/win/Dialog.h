@@ -10,6 +10,9 @@
 // so that F1 (without Shift, Ctrl or Alt) becomes the application's Help
 // command; every message it handles passes through the failure guard
 // (win/FailureGuard.h). Derived classes handle what they need of the rest.
+// The modal loop is in Dialog.cpp, the icons' sizes in DialogIcons.cpp, the
+// fitting of the texts in DialogTextFit.cpp, a change of scale in
+// DialogScale.cpp.
 class CDialog
 {
 public:
@@ -103,6 +106,9 @@ private:
     UINT m_madeDpi = 96;
     LOGFONTW m_madeFont{};
     SIZE m_madeUnits{}; // the dialog base units of that font
+    // Keeps the layout as made, and the scale, font and units it was made
+    // at: FitToTexts's first step (desktop/win/DialogScale.cpp).
+    void RecordLayout();
     struct IconAtFirst {
         HWND control;
         HICON source;

@@ -1,9 +1,12 @@
 #include "desktop/win/FailureGuard.h"
 
+#include "core/Messages.h"
 #include "desktop/FailureReport.h"
 #include "desktop/win/MessageBox.h"
 #include "desktop/win/WinApp.h"
 
+#include <array>
+#include <cstddef>
 #include <new>
 
 namespace {
@@ -18,13 +21,21 @@ CommandSource SourceOf(UINT message, LPARAM lParam)
     return CommandSource::control;
 }
 
+// The core's text, which is ASCII, in UTF-16, made as the program is built.
+constexpr auto kOutOfMemory = [] {
+    std::array<wchar_t, Messages::kOutOfMemory.size() + 1> text{};
+    for (std::size_t i = 0; i < Messages::kOutOfMemory.size(); ++i)
+        text[i] = static_cast<wchar_t>(Messages::kOutOfMemory[i]);
+    return text;
+}();
+
 // The last resort when memory has run out: a box made of nothing that needs
 // memory of the program's own.
 void ReportOutOfMemory()
 {
     CWinApp* app = AfxGetApp();
-    MessageBoxW(app ? app->OwnerForBox() : nullptr, L"Out of memory.", app ? app->m_pszExeName.c_str() : L"",
-                MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    MessageBoxW(app ? app->OwnerForBox() : nullptr, kOutOfMemory.data(),
+                app ? app->m_pszExeName.c_str() : L"", MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "desktop/win/FileChooser.h"
 
 #include "core/win/Utf16.h"
+#include "desktop/FileChooserSettings.h"
+#include "desktop/win/Text.h"
 
 #include <cderr.h>
 #include <commdlg.h>
@@ -15,8 +17,16 @@ constexpr std::size_t kFirstCapacity = 1 << 16;
 // A selection buffer may grow this far; past it the chooser gives up.
 constexpr std::size_t kMostCapacity = 1 << 26;
 
-constexpr wchar_t kFilter[] = L"Video Files\0*.*\0";
-constexpr std::wstring_view kInitialName = L"*.*";
+// The one filter, which lets every file through: its name, a zero, its
+// pattern, a zero; the list ends in a further zero (the string's own).
+std::wstring Filter()
+{
+    std::wstring filter = WideFromUtf8(FileChooserSettings::kFilterName);
+    filter += L'\0';
+    filter += L"*.*";
+    filter += L'\0';
+    return filter;
+}
 
 bool EndsInSeparator(std::wstring_view folder)
 {
@@ -66,19 +76,22 @@ ChooserCalls SystemChooserCalls()
 std::vector<std::string> ChooseFilesWithBuffer(HWND owner, std::size_t firstCapacity,
                                                const ChooserCalls& calls)
 {
-    std::size_t capacity = std::max<std::size_t>(firstCapacity, kInitialName.size() + 2);
+    const std::wstring filter = Filter();
+    const std::wstring initialName = WideFromUtf8(FileChooserSettings::kFirstName);
+    const std::wstring defaultExtension = WideFromUtf8(FileChooserSettings::kDefaultExtension);
+    std::size_t capacity = std::max<std::size_t>(firstCapacity, initialName.size() + 2);
     for (;;) {
         // The initial name, and zeros after it.
         std::wstring buffer(capacity, L'\0');
-        std::copy(kInitialName.begin(), kInitialName.end(), buffer.begin());
+        std::copy(initialName.begin(), initialName.end(), buffer.begin());
 
         OPENFILENAMEW chooser{};
         chooser.lStructSize = sizeof chooser;
         chooser.hwndOwner = owner;
-        chooser.lpstrFilter = kFilter;
+        chooser.lpstrFilter = filter.c_str();
         chooser.lpstrFile = buffer.data();
         chooser.nMaxFile = static_cast<DWORD>(capacity);
-        chooser.lpstrDefExt = L"Media";
+        chooser.lpstrDefExt = defaultExtension.c_str();
         // Kept out of the user's Recent Items: the chosen files leave no
         // trail in other programs.
         chooser.Flags = OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER

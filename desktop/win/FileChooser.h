@@ -14,11 +14,11 @@
 // user cancels.
 using ChooseFiles = std::function<std::vector<std::string>(HWND owner)>;
 
-// The system's open-file chooser: several existing files, explorer style,
-// the default extension "Media", "*.*" in the name box at first, the one
-// filter "Video Files", no read-only box. The selection buffer starts at
-// firstCapacity characters (plenty for thousands of files by default); when
-// a selection does not fit, it grows and the chooser asks again.
+// The system's open-file chooser, set up as desktop/FileChooserSettings.h
+// says (its title the system's own): explorer style, no read-only box. The
+// selection buffer starts at firstCapacity characters (plenty for thousands
+// of files by default); when a selection does not fit, it grows and the
+// chooser asks again.
 std::vector<std::string> ChooseFilesInDialog(HWND owner);
 
 // The system calls behind the chooser; replaceable, for tests.

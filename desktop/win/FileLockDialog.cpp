@@ -75,12 +75,8 @@ BOOL CFileLockDialog::OnInitDialog()
     const HWND key = GetDlgItem(IDC_KEY);
     SendMessageW(key, EM_SETPASSWORDCHAR, L'*', 0);
 
-    // Setting the text runs the key rule (EN_CHANGE); make sure it runs when
-    // the text is the field's current one (empty) too.
     const std::wstring defaultKey = ReadDefaultKey();
-    if (defaultKey.empty())
-        OnChangeKey();
-    SetWindowTextW(key, defaultKey.c_str());
+    OpenKeyField([&] { SetWindowTextW(key, defaultKey.c_str()); });
 
     // The line's tooltip, its text set with the line's; as wide as a screen,
     // so that it takes one path a line.
@@ -137,6 +133,7 @@ DesktopPort CFileLockDialog::MakePort()
         ShowWindow(line, text.empty() ? SW_HIDE : SW_SHOWNA);
     };
     port.folderSeparators = kWindowsFolderSeparators;
+    port.enableEncrypt = [this](bool enabled) { EnableWindow(GetDlgItem(IDC_ENCRYPT), enabled); };
     // The count of a folder's videos goes on from the message loop, a step at
     // a time, also under a box; before the window is made, OnInitDialog takes
     // it on.
@@ -145,11 +142,6 @@ DesktopPort CFileLockDialog::MakePort()
             PostMessageW(m_hWnd, kCountStepMessage, 0, 0);
     };
     return port;
-}
-
-void CFileLockDialog::OnChangeKey()
-{
-    EnableWindow(GetDlgItem(IDC_ENCRYPT), EncryptEnabled());
 }
 
 bool CFileLockDialog::OnSysCommand(WPARAM id)

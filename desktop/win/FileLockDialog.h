@@ -19,8 +19,6 @@ class CFileLockDialog : public CDialog, public MainDialogModel
 public:
     explicit CFileLockDialog(HWND parent = nullptr);
 
-    // The key rule: enables Encrypt as the model says.
-    void OnChangeKey();
     // A system command: the About entry (IDM_ABOUT, low 4 bits ignored) opens
     // the About box. Returns whether it handled the command.
     bool OnSysCommand(WPARAM id);

@@ -7,6 +7,8 @@
 // until then. Instead the user is told, and asked to close it and retry;
 // cancelled, or without a window to ask in (msiexec /qn), the installation
 // ends before it changed anything.
+#include "desktop/DesktopMessages.h"
+
 #include <windows.h>
 
 #include <msi.h>
@@ -16,6 +18,22 @@
 #include <string>
 
 namespace {
+
+// The question with the program's name in place of "%1"; the text is ASCII.
+std::wstring ProgramRunningText(const std::wstring& program)
+{
+    std::wstring text;
+    const std::string_view question = DesktopMessages::kProgramRunning;
+    for (std::size_t i = 0; i < question.size(); ++i) {
+        if (question.compare(i, 2, "%1") == 0) {
+            text += program;
+            ++i;
+        } else {
+            text += static_cast<wchar_t>(question[i]);
+        }
+    }
+    return text;
+}
 
 std::wstring Property(MSIHANDLE install, const wchar_t* name)
 {
@@ -115,10 +133,7 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckQuorvelNotRunning(MSIHANDLE
     for (const wchar_t* name : {L"Quorvel.exe", L"quorvel-cli.exe"}) {
         const std::wstring program = folder + name;
         while (Runs(program)) {
-            const int answer = Ask(install,
-                                   L"Tarnwell is running (" + program
-                                       + L"). Close it, then choose Retry; nothing has been changed yet.",
-                                   MB_RETRYCANCEL);
+            const int answer = Ask(install, ProgramRunningText(program), MB_RETRYCANCEL);
             if (answer == IDRETRY)
                 continue;
             // Cancel, or no one to ask: the installation ends untouched.

@@ -18,7 +18,7 @@ std::filesystem::path DefaultKeyFile()
     folder.resize(GetEnvironmentVariableW(L"APPDATA", folder.data(), length));
     if (folder.empty())
         return {};
-    return std::filesystem::path(folder) / L"Tarnwell" / L"Quorvel.ini";
+    return DefaultKeyFileIn(folder);
 }
 
 std::optional<std::string> AnsiTextAsUtf8(std::string_view bytes)

@@ -1,29 +1,25 @@
 // Loop images on Linux: the loop device through /dev/loop-control and
-// LOOP_CONFIGURE, mkfs as a program of its own, mount(2), and the
+// LOOP_CONFIGURE, mkfs as a program of its own (RunProgram), mount(2), and the
 // filesystem's shutdown ioctl.
 
 #include "fsimage/posix/LoopImage.h"
+#include "fsimage/posix/RunProgram.h"
 
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <sched.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -53,36 +49,6 @@ std::string FindProgram(const std::string& name)
             return candidate;
     }
     return {};
-}
-
-// Runs args (args[0] a full path), its output into log; throws with the
-// log's text when it does not exit 0.
-void Run(std::vector<std::string> args, const std::string& log)
-{
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(error));
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        throw std::runtime_error(args[0] + " failed (status " + std::to_string(status) + "): " + text.str());
-    }
 }
 
 // mkfs.KIND and its arguments for a quick, small filesystem on image.
@@ -197,7 +163,7 @@ LoopImage::LoopImage(const std::string& kind, const std::string& parent, std::ui
                 throw std::runtime_error(failure);
             }
             try {
-                Run(MakeFilesystem(kind, m_image), m_folder + "/mkfs.log");
+                RunProgram(MakeFilesystem(kind, m_image), m_folder + "/mkfs.log");
                 m_loop = AttachLoop(image, m_image, m_device);
             } catch (...) {
                 ::close(image);

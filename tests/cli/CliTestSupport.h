@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,14 @@ int RunBuiltCliIntoClosedPipe(const std::vector<std::string>& args, const std::f
 
 // Why a key file that is a folder cannot be read, in the system's words.
 extern const char* const kFolderAsKeyFileReason;
+
+// The lines of a text, a line being what ends in "\n" (the names quorvel-cli
+// writes are shown escaped, so none holds one).
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}

@@ -6,6 +6,7 @@
 // operation fails the golden test loudly instead of quietly moving the
 // failure rows onto other steps. Call is the file layer's list of calls.
 
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <string_view>
@@ -17,10 +18,24 @@ struct GoldenStepOf {
     Call call;
 };
 
+// The steps of first, then those of then: the operations' sequences share
+// their start (opening and holding the file).
+template <class Call, std::size_t N, std::size_t M>
+consteval std::array<GoldenStepOf<Call>, N + M> Joined(const GoldenStepOf<Call> (&first)[N],
+                                                       const GoldenStepOf<Call> (&then)[M])
+{
+    std::array<GoldenStepOf<Call>, N + M> steps{};
+    for (std::size_t i = 0; i < N; ++i)
+        steps[i] = first[i];
+    for (std::size_t i = 0; i < M; ++i)
+        steps[N + i] = then[i];
+    return steps;
+}
+
 // The place of a named step in a golden sequence. A name that is not there
 // stops the build.
 template <class Call, std::size_t N>
-consteval std::size_t Place(const GoldenStepOf<Call> (&sequence)[N], std::string_view name)
+consteval std::size_t Place(const std::array<GoldenStepOf<Call>, N>& sequence, std::string_view name)
 {
     for (std::size_t i = 0; i < N; ++i)
         if (sequence[i].name == name)

@@ -148,6 +148,17 @@ std::filesystem::path FsPath(const std::string& utf8)
 
 } // namespace
 
+// One place for both programs: a folder of the maker's in the desktop's
+// configuration folder; with no such folder there is no file, rather than
+// one found relative to wherever the program was started.
+TEST(DefaultKey, FileIsTarnwellQuorvelIniInTheConfigurationFolder)
+{
+    const std::filesystem::path config = std::filesystem::path("home") / "user" / ".config";
+    EXPECT_EQ(DefaultKeyFileIn(config), config / "Tarnwell" / "Quorvel.ini");
+    EXPECT_EQ(DefaultKeyFileIn(config).parent_path().parent_path(), config);
+    EXPECT_TRUE(DefaultKeyFileIn({}).empty());
+}
+
 TEST(DefaultKey, ComesFromTheFileOrIsBrisonetOrTheFieldStartsEmpty)
 {
     TempDir dir;

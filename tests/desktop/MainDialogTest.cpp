@@ -3,6 +3,7 @@
 // fake port that records what it was asked.
 #include "BatchSpy.h"
 #include "FakeFront.h"
+#include "ModelFixture.h"
 #include "TestFiles.h"
 
 #include "core/FileException.h"
@@ -15,19 +16,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <ios>
+#include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
-
-std::string Plain(const std::string& name)
-{
-    return "0123456789:" + name + ":plain video data";
-}
 
 // "c7.avi" for prefix "c" and number 7.
 std::string Numbered(std::string_view prefix, std::size_t number)
@@ -42,43 +42,75 @@ std::string Numbered(std::string_view prefix, std::size_t number)
 constexpr ProgressTiming kAtOnce{ProgressPacing::Clock::duration::zero(),
                                  ProgressPacing::Clock::duration::zero()};
 
-class MainDialogModelTest : public testing::Test
-{
-protected:
-    std::string MakePlain(const std::string& name)
-    {
-        const std::string path = m_dir / name;
-        WriteFile(path, Plain(name));
-        return path;
-    }
-
-    TempDir m_dir;
-    FakeFront m_front;
-    MainDialogModel m_model{m_front.Port()};
-};
+class MainDialogModelTest : public ModelFixture
+{};
 
 } // namespace
 
 // ---- The batch -------------------------------------------------------------
 
+// The batch gets the chosen paths as they are, in their order, and the key
+// as it stands in the field when the command starts, at most its first 8
+// bytes: the field cannot change during a batch as a person uses the dialog
+// (every window the batch brings up is modal); a change made all the same
+// reaches the next batch only.
 TEST_F(MainDialogModelTest, SkipsWhatIsGoneAndReadsTheKeyOncePerBatch)
 {
+    const std::string removed = MakePlain("e.avi");
     m_front.chosen = {MakePlain("a.avi"), m_dir / "gone.avi", MakePlain("b.mkv"),
-                      (m_dir / "gone folder") + "/c.avi"};
+                      (m_dir / "gone folder") + "/c.avi", removed};
+    m_front.keyField = "AbcdefghXYZ";
+    BatchLog log;
+    // Another program deletes e.avi once the batch has begun.
+    log.beforeChunk = [&](std::size_t, std::size_t) { std::filesystem::remove(removed); };
+    log.beforeReport = [&](std::size_t, const BatchResult&) { m_front.keyField = "xyz"; };
+    m_model.m_fileBatch = WatchedBatch(log);
     m_model.OnEncrypt();
 
+    EXPECT_EQ(log.paths, m_front.chosen);
+    EXPECT_EQ(log.key, "Abcdefgh");
+    EXPECT_TRUE(log.passOverVanished);
+    EXPECT_EQ(log.reports,
+              (std::vector<std::pair<std::size_t, BatchOutcome>>{{0, BatchOutcome::done},
+                                                                 {1, BatchOutcome::vanished},
+                                                                 {2, BatchOutcome::done},
+                                                                 {3, BatchOutcome::vanished},
+                                                                 {4, BatchOutcome::vanished}}));
     EXPECT_EQ(m_front.keyReads, 1) << "the field cannot change during a batch";
     EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("a.avi"), "Abcdefgh"));
     EXPECT_EQ(ReadFile(m_front.chosen[2]), Locked(Plain("b.mkv"), "Abcdefgh"));
     EXPECT_FALSE(std::filesystem::exists(m_dir / "gone.avi"));
+    EXPECT_FALSE(std::filesystem::exists(removed));
     EXPECT_TRUE(m_front.boxes.empty());
+    EXPECT_EQ(m_model.ReadKey(), "xyz");
 
     // A second batch reads the field again.
+    log.beforeChunk = nullptr;
+    log.beforeReport = nullptr;
     m_front.keyField = "Zyxwvuts";
     m_front.chosen = {MakePlain("d.avi")};
     m_model.OnEncrypt();
-    EXPECT_EQ(m_front.keyReads, 2);
+    EXPECT_EQ(m_front.keyReads, 3);
     EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("d.avi"), "Zyxwvuts"));
+}
+
+// Far more than the 260 characters the classic chooser could return: every
+// chosen file reaches the batch, in the chooser's order.
+TEST_F(MainDialogModelTest, ThousandsOfChosenFilesAreAllProcessedInTheirOrder)
+{
+    for (int i = 0; i < 3000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "clip %04d.avi", i);
+        m_front.chosen.push_back(m_dir / name);
+        WriteFile(m_front.chosen.back(), "");
+    }
+    std::vector<std::string> calls;
+    m_model.m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view) {
+        calls.push_back(path);
+        return BatchOutcome::done;
+    });
+    m_model.OnEncrypt();
+    EXPECT_EQ(calls, m_front.chosen);
 }
 
 TEST_F(MainDialogModelTest, CancelInTheChooserEndsTheCommandBeforeTheKeyIsRead)
@@ -124,17 +156,47 @@ TEST_F(MainDialogModelTest, AWrongKeyIsReportedForEachFileAndTheBatchGoesOn)
 }
 
 // A folder exists but is no file: the operation refuses it with a file
-// error, which ends the batch there and leaves it.
+// error, which ends the batch there and leaves it; so does running out of
+// memory. Each is reported once, by the front's guard.
 TEST_F(MainDialogModelTest, TheFirstFailureEndsTheBatchAtThatFile)
 {
     const std::string folder = m_dir / "folder.avi";
     std::filesystem::create_directory(folder);
     m_front.chosen = {MakePlain("1.avi"), folder, MakePlain("3.avi")};
+    const auto reportOf = [](MainDialogModel& model) {
+        FailureReport report{};
+        try {
+            model.OnEncrypt();
+            ADD_FAILURE() << "the failure did not leave the command";
+        } catch (...) {
+            report = ReportFor(std::current_exception(), CommandSource::control);
+        }
+        return report;
+    };
 
-    EXPECT_THROW(m_model.OnEncrypt(), CFileException);
+    const FailureReport refused = reportOf(m_model);
+    EXPECT_EQ(refused.text, "Access to " + folder + " was denied.");
+    EXPECT_EQ(refused.style, BoxStyle::kIconStop);
     EXPECT_EQ(ReadFile(m_front.chosen[0]), Locked(Plain("1.avi"), "Abcdefgh"));
     EXPECT_EQ(ReadFile(m_front.chosen[2]), Plain("3.avi"));
     EXPECT_TRUE(m_front.boxes.empty()) << "the front's guard reports it";
+
+    FakeFront front;
+    front.chosen = {MakePlain("4.avi"), MakePlain("5.avi"), MakePlain("6.avi")};
+    MainDialogModel model(front.Port());
+    model.m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view key) {
+        if (path == front.chosen[1])
+            throw std::bad_alloc();
+        EncryptFile(path, key);
+        return BatchOutcome::done;
+    });
+    const FailureReport outOfMemory = reportOf(model);
+    EXPECT_EQ(outOfMemory.text, "Out of memory.");
+    EXPECT_EQ(outOfMemory.style, BoxStyle::kIconExclamation | BoxStyle::kSystemModal);
+    EXPECT_EQ(ReadFile(front.chosen[0]), Locked(Plain("4.avi"), "Abcdefgh"));
+    EXPECT_EQ(ReadFile(front.chosen[1]), Plain("5.avi"));
+    EXPECT_EQ(ReadFile(front.chosen[2]), Plain("6.avi"));
+    EXPECT_TRUE(front.boxes.empty());
 }
 
 // A batch that goes one file after another asks before each file.
@@ -287,6 +349,31 @@ TEST_F(MainDialogModelTest, TheProgramsEndEndsAnIdleDialogAtOnceAndARunningBatch
     EXPECT_EQ(log.chunks.size(), 1u);
     EXPECT_EQ(front.boxes.size(), 1u);
     EXPECT_EQ(front.dialogEnded, 1);
+}
+
+// However fast the files go, the window comes up and is brought up to date
+// only when the pacing says so (ProgressPacing below): with an update due
+// once an hour, it shows its first count alone; with the window due after
+// an hour of work, it never comes.
+TEST_F(MainDialogModelTest, TheProgressIsShownAndUpdatedOnlyWhenThePacingSays)
+{
+    using namespace std::chrono_literals;
+    for (const bool showAtOnce : {true, false}) {
+        SCOPED_TRACE(showAtOnce ? "updated once an hour" : "shown after an hour");
+        FakeFront front;
+        for (std::size_t i = 0; i < 5; ++i)
+            front.chosen.push_back(MakePlain(Numbered(showAtOnce ? "u" : "s", i)));
+        MainDialogModel model(front.Port());
+        model.m_progressTiming = showAtOnce ? ProgressTiming{0s, 1h} : ProgressTiming{1h, 0s};
+        model.m_fileBatch = OneAfterAnother([](const std::string& path, std::string_view key) {
+            EncryptFile(path, key);
+            return BatchOutcome::done;
+        });
+        model.OnEncrypt();
+        EXPECT_EQ(front.progressShown, showAtOnce ? std::vector<std::size_t>{0} : std::vector<std::size_t>{});
+        EXPECT_EQ(front.progressClosed, showAtOnce ? 1 : 0);
+        EXPECT_EQ(ReadFile(front.chosen[4]), Locked(Plain(Numbered(showAtOnce ? "u" : "s", 4)), "Abcdefgh"));
+    }
 }
 
 // The real batch, a few files held at a time: Cancel and the program's end

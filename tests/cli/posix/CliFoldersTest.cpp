@@ -25,17 +25,6 @@ std::string Shown(const std::string& path)
     return ShowsAsItIs(path) ? path : ShellEscaped(path);
 }
 
-// The lines of a text, a line being what ends in "\n" (the names in it are
-// shown escaped, so none holds one).
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 class CliFolders : public testing::Test
 {
 protected:

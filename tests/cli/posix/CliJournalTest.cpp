@@ -69,19 +69,7 @@ public:
         args.insert(args.end(), options.begin(), options.end());
         args.emplace_back("--");
         args.insert(args.end(), names.begin(), names.end());
-        std::vector<std::string> storage;
-        std::vector<char*> argv = CliArgv(args, storage);
-        const std::string out = dir / "stdout";
-        const std::string err = dir / "stderr";
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.Path().c_str()) != 0)
-                _exit(126);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        m_pid = StartBuiltCli(args, dir.Path(), dir / "stdout", dir / "stderr");
     }
     ~Started()
     {

@@ -7,12 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,23 +17,11 @@ namespace {
 
 const std::string kKey = "Race4Key";
 
-// Starts quorvel-cli with args in dir, its output and errors into files.
+// Starts quorvel-cli with args in dir, its output and errors into files
+// named after tag.
 pid_t Start(const TempDir& dir, const std::vector<std::string>& args, const std::string& tag)
 {
-    std::vector<std::string> storage;
-    std::vector<char*> argv = CliArgv(args, storage);
-    const std::string out = dir / (tag + ".out");
-    const std::string err = dir / (tag + ".err");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.Path().c_str()) != 0)
-            _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
+    return StartBuiltCli(args, dir.Path(), dir / (tag + ".out"), dir / (tag + ".err"));
 }
 
 int ExitStatus(pid_t pid)
@@ -45,15 +30,6 @@ int ExitStatus(pid_t pid)
     while (waitpid(pid, &status, 0) < 0) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 class RacingRuns : public testing::TestWithParam<int>

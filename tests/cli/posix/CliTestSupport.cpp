@@ -21,6 +21,23 @@ std::vector<char*> CliArgv(const std::vector<std::string>& args, std::vector<std
     return argv;
 }
 
+pid_t StartBuiltCli(const std::vector<std::string>& args, const std::string& folder, const std::string& out,
+                    const std::string& err)
+{
+    std::vector<std::string> storage;
+    std::vector<char*> argv = CliArgv(args, storage);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(folder.c_str()) != 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 Outcome RunBuiltCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                     const std::optional<std::string>& stdinData, const std::function<void()>& beforeExec)
 {

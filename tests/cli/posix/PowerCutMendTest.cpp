@@ -7,8 +7,8 @@
 // QUORVEL_POWER_CUT_SEED repeats the random sizes, contents and moments of a
 // run (each test prints its seed).
 #include "FileStates.h"
+#include "PowerCutFixture.h"
 #include "TestFiles.h"
-#include "fsimage/posix/LoopImage.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,6 @@ namespace {
 
 const std::string kKey = "Mend4Key";
 constexpr int kFiles = 400;
-
-std::uint32_t Seed()
-{
-    const char* given = std::getenv("QUORVEL_POWER_CUT_SEED");
-    const std::uint32_t seed = given && *given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10))
-                                               : std::random_device()();
-    std::cout << "QUORVEL_POWER_CUT_SEED=" << seed << "\n";
-    return seed;
-}
 
 // quorvel-cli with args in folder, its journal in state, its output into
 // files outside the image (so that they outlive the cut).
@@ -89,44 +80,15 @@ std::set<std::string> Reported(const std::string& out, const std::string& word)
     return names;
 }
 
-struct Case {
-    std::string filesystem;
-    std::string jobs; // "" for the default
-};
-
-void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << c.filesystem << (c.jobs.empty() ? ", quorvel-cli's default" : ", --jobs " + c.jobs);
-}
-
-std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.filesystem + (info.param.jobs.empty() ? "_default" : "_jobs" + info.param.jobs);
-}
-
-class PowerCutMend : public testing::TestWithParam<Case>
+class PowerCutMend : public PowerCutFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (const auto reason = LoopImageUnavailableReason(GetParam().filesystem))
-            GTEST_SKIP() << *reason;
-        try {
-            m_image = std::make_unique<LoopImage>(GetParam().filesystem, "/var/tmp");
-        } catch (const LoopImageUnavailable& unavailable) {
-            GTEST_SKIP() << unavailable.what();
-        }
-        if (const auto reason = m_image->CannotCut())
-            GTEST_SKIP() << *reason;
-    }
-
-    std::unique_ptr<LoopImage> m_image;
     TempDir m_outputs; // outside the image
 };
 
 TEST_P(PowerCutMend, TheNextStartLeavesEveryFilePlainOrLockedAsReported)
 {
-    std::mt19937 random(Seed());
+    std::mt19937 random(PowerCutSeed());
     const std::string state = m_image->Path() + "/state";
     ::mkdir(state.c_str(), 0700);
     WriteFile(m_image->Path() + "/key", kKey + "\n");
@@ -211,8 +173,8 @@ TEST_P(PowerCutMend, TheNextStartLeavesEveryFilePlainOrLockedAsReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(LoopImages, PowerCutMend,
-                         testing::Values(Case{"ext4", "1"}, Case{"ext4", ""}, Case{"xfs", "1"},
-                                         Case{"xfs", ""}),
-                         CaseName);
+                         testing::Values(PowerCutCase{"ext4", "1"}, PowerCutCase{"ext4", ""},
+                                         PowerCutCase{"xfs", "1"}, PowerCutCase{"xfs", ""}),
+                         PowerCutCaseName);
 
 } // namespace

@@ -9,8 +9,8 @@
 // repeats the random sizes, contents and moments of a run (each test prints
 // its seed).
 #include "FileStates.h"
+#include "PowerCutFixture.h"
 #include "TestFiles.h"
-#include "fsimage/posix/LoopImage.h"
 
 #include <gtest/gtest.h>
 
@@ -39,21 +39,6 @@ std::string CliPath()
 {
     const char* given = std::getenv("QUORVEL_CLI");
     return given && *given ? given : QUORVEL_CLI_PATH;
-}
-
-std::string ImageParent()
-{
-    const char* base = std::getenv("TMPDIR");
-    return base && *base ? base : "/var/tmp";
-}
-
-std::uint32_t Seed()
-{
-    const char* given = std::getenv("QUORVEL_POWER_CUT_SEED");
-    const std::uint32_t seed = given && *given ? static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10))
-                                               : std::random_device()();
-    std::cout << "QUORVEL_POWER_CUT_SEED=" << seed << "\n";
-    return seed;
 }
 
 enum class Step { lock, unlock };
@@ -234,35 +219,14 @@ void ExpectAsReported(const Batch& batch, const std::set<std::string>& reported,
         std::cout << context << ", after the cut:" << summary.str() << "\n";
 }
 
-struct Case {
-    std::string filesystem;
-    std::string jobs; // "" for the default
-};
-
-void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << c.filesystem << (c.jobs.empty() ? ", quorvel-cli's default" : ", --jobs " + c.jobs);
-}
-
-std::string CaseName(const testing::TestParamInfo<Case>& info)
-{
-    return info.param.filesystem + (info.param.jobs.empty() ? "_default" : "_jobs" + info.param.jobs);
-}
-
-class PowerCut : public testing::TestWithParam<Case>
+class PowerCut : public PowerCutFixture
 {
 protected:
     void SetUp() override
     {
-        if (const auto reason = LoopImageUnavailableReason(GetParam().filesystem))
-            GTEST_SKIP() << *reason;
-        try {
-            m_image = std::make_unique<LoopImage>(GetParam().filesystem, ImageParent());
-        } catch (const LoopImageUnavailable& unavailable) {
-            GTEST_SKIP() << unavailable.what();
-        }
-        if (const auto reason = m_image->CannotCut())
-            GTEST_SKIP() << *reason;
+        PowerCutFixture::SetUp();
+        if (IsSkipped())
+            return;
         if (::access(CliPath().c_str(), X_OK) != 0)
             GTEST_FAIL() << "no quorvel-cli at " << CliPath();
     }
@@ -277,7 +241,7 @@ protected:
     // The whole batch, then the cut as soon as quorvel-cli has exited.
     void CutRightAfter(Step step)
     {
-        std::mt19937 random(Seed());
+        std::mt19937 random(PowerCutSeed());
         const Batch batch(*m_image, "batch", step, kFiles, random);
         CliRun run(batch, step, Options(), m_image->Path() + "/key");
         run.ReadAll();
@@ -298,7 +262,7 @@ protected:
     // after a random time within what the whole batch took.
     void CutAtRandomMoments(Step step)
     {
-        std::mt19937 random(Seed());
+        std::mt19937 random(PowerCutSeed());
         auto took = std::chrono::steady_clock::duration::zero();
         for (int round = 0; round < 4; ++round) {
             const Batch batch(*m_image, "round" + std::to_string(round), step, kRoundFiles, random);
@@ -339,8 +303,6 @@ protected:
             ExpectAsReported(batch, reported, step, GetParam().filesystem, context.str());
         }
     }
-
-    std::unique_ptr<LoopImage> m_image;
 };
 
 TEST_P(PowerCut, RightAfterALockEveryFileReportedIsLocked)
@@ -364,8 +326,9 @@ TEST_P(PowerCut, InTheMiddleOfAnUnlockEveryFileIsWholeAndAsReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(LoopImages, PowerCut,
-                         testing::Values(Case{"ext4", "1"}, Case{"ext4", ""}, Case{"xfs", "1"},
-                                         Case{"xfs", ""}, Case{"btrfs", "1"}, Case{"btrfs", ""}),
-                         CaseName);
+                         testing::Values(PowerCutCase{"ext4", "1"}, PowerCutCase{"ext4", ""},
+                                         PowerCutCase{"xfs", "1"}, PowerCutCase{"xfs", ""},
+                                         PowerCutCase{"btrfs", "1"}, PowerCutCase{"btrfs", ""}),
+                         PowerCutCaseName);
 
 } // namespace

@@ -10,7 +10,7 @@
 
 #include "HeldSignalAction.h"
 #include "SysCalls.h"
-#include "cli/RunLoop.h"
+#include "cli/ProcessFiles.h"
 #include "core/FileLockSeam.h"
 #include "core/Interruptions.h"
 #include "core/SignalHold.h"

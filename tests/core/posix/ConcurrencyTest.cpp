@@ -3,6 +3,7 @@
 
 #include "Caught.h"
 #include "ChildProcess.h"
+#include "OtherPrograms.h"
 #include "TestFiles.h"
 
 #include "core/FileLock.h"
@@ -61,21 +62,13 @@ int Race(const std::vector<std::string>& paths, int rounds)
 TEST(OtherProcess, TwoProgramsRacingOnTheSameFilesCorruptNone)
 {
     TempDir dir;
-    std::vector<std::string> paths;
-    std::vector<std::string> originals;
-    for (int i = 0; i < 4; ++i) {
-        paths.push_back(dir / ("clip" + std::to_string(i) + ".mp4"));
-        originals.push_back(Pattern(40 + 8 * static_cast<std::size_t>(i), static_cast<char>('A' + i)));
-        WriteFile(paths.back(), originals.back());
-    }
+    const RacedFiles files(dir);
 
-    const pid_t first = StartChild([&] { return Race(paths, 150); });
-    const pid_t second = StartChild([&] { return Race(paths, 150); });
+    const pid_t first = StartChild([&] { return Race(files.paths, 150); });
+    const pid_t second = StartChild([&] { return Race(files.paths, 150); });
     EXPECT_EQ(WaitChild(first), kRaceOk);
     EXPECT_EQ(WaitChild(second), kRaceOk);
-
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        EXPECT_EQ(ReadFile(paths[i]), originals[i]) << paths[i];
+    files.ExpectAsTheyWere();
 }
 
 } // namespace

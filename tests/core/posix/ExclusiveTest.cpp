@@ -7,6 +7,7 @@
 #include "Caught.h"
 #include "ChildProcess.h"
 #include "FaultySysCalls.h"
+#include "OtherPrograms.h"
 #include "TestFiles.h"
 
 #include "core/FileLockSeam.h"
@@ -49,27 +50,15 @@ class HeldByAnotherProgram : public testing::TestWithParam<Hold>
 TEST_P(HeldByAnotherProgram, IsRefusedUntouchedUntilItLetsGo)
 {
     TempDir dir;
-    const std::string plainPath = dir / "plain.mp4";
-    const std::string lockedPath = dir / "locked.mp4";
-    WriteFile(plainPath, kPlain);
-    WriteFile(lockedPath, Locked(kPlain, kKey));
+    const PlainAndLocked files = MakePlainAndLocked(dir, kPlain, kKey);
+    const std::string& plainPath = files.plain;
+    const std::string& lockedPath = files.locked;
     const std::string added = GetParam() == Hold::appending ? kAppendedByHolder : "";
     {
         FileHolder holdPlain(plainPath, GetParam());
         FileHolder holdLocked(lockedPath, GetParam());
         ASSERT_TRUE(holdPlain.Holding() && holdLocked.Holding());
-
-        int reports = 0;
-        for (const bool encrypt : {true, false}) {
-            SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
-            const std::string& path = encrypt ? plainPath : lockedPath;
-            const auto error = CaughtFromOperation(encrypt, path, kKey, reports);
-            ASSERT_TRUE(error.has_value()) << "changed while another program had it";
-            EXPECT_EQ(error->m_cause, CFileException::sharingViolation);
-            EXPECT_EQ(error->m_lOsError, EAGAIN);
-            EXPECT_EQ(error->m_strFileName, path);
-        }
-        EXPECT_EQ(reports, 0);
+        ExpectBothRefusedAsShared(files, kKey, EAGAIN);
         EXPECT_EQ(ReadFile(plainPath), kPlain + added);
         EXPECT_EQ(ReadFile(lockedPath), Locked(kPlain, kKey) + added);
     }

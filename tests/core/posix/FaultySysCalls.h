@@ -2,6 +2,7 @@
 
 #include "SysCalls.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -36,6 +37,12 @@ public:
         Call call;
         int fd; // -1 for calls that take a path
     };
+
+    // What a call fails with (errno); the call that writes; the error of
+    // a failing disk.
+    using Error = int;
+    static constexpr Call kWrite = Call::pwrite;
+    static constexpr Error kIoError = EIO;
 
     void FailAt(std::size_t place, int error);
     void ShortWriteAt(std::size_t place, std::size_t bytes);

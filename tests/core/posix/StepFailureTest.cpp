@@ -6,13 +6,13 @@
 // The system calls of each operation are asserted once, whole and in order
 // (the golden sequences), and each failing step is named by its place there:
 // a call added to an operation fails the golden test loudly, instead of
-// quietly moving the failure rows onto other steps.
+// quietly moving the failure rows onto other steps. The harness is
+// StepFailure.h, the same on Windows; the sequences and the tables are this
+// system's.
 
-#include "Caught.h"
+#include "StepFailure.h"
+
 #include "ChildProcess.h"
-#include "FaultySysCalls.h"
-#include "GoldenSequence.h"
-#include "TestFiles.h"
 
 #include "File.h"
 #include "core/FailureText.h"
@@ -45,15 +45,9 @@
 
 namespace {
 
-using Call = FaultySysCalls::Call;
-
-using GoldenStep = GoldenStepOf<Call>;
-
-using Golden = std::span<const GoldenStep>;
-
-// Encrypt, when every step succeeds.
+// Every operation opens and holds the file the same way first.
 // clang-format off
-constexpr GoldenStep kEncryptSequence[] = {
+constexpr GoldenStep kOpenAndHold[] = {
     {"open to look", Call::open}, // O_PATH: opens nothing for reading or writing
     {"look", Call::fstat},        // what was opened
     {"open", Call::reopen},       // that same file, for reading and writing
@@ -62,6 +56,12 @@ constexpr GoldenStep kEncryptSequence[] = {
     {"lock", Call::flock},
     {"record lock", Call::recordLock},
     {"measure", Call::fstat}, // what was opened, and its length
+};
+// clang-format on
+
+// Encrypt, when every step succeeds.
+// clang-format off
+constexpr GoldenStep kEncryptSteps[] = {
     {"read header", Call::pread},
     {"append header", Call::pwrite},
     {"flush header", Call::fdatasync},
@@ -70,37 +70,23 @@ constexpr GoldenStep kEncryptSequence[] = {
     {"close", Call::close},
 };
 // clang-format on
+constexpr auto kEncryptSequence = Joined(kOpenAndHold, kEncryptSteps);
 
 // Encrypt of an empty file: the key block in one write, so that the file is
 // only ever empty or locked.
 // clang-format off
-constexpr GoldenStep kEmptyEncryptSequence[] = {
-    {"open to look", Call::open},
-    {"look", Call::fstat},
-    {"open", Call::reopen},
-    {"close the look", Call::close},
-    {"lease", Call::lease},
-    {"lock", Call::flock},
-    {"record lock", Call::recordLock},
-    {"measure", Call::fstat},
+constexpr GoldenStep kEmptyEncryptSteps[] = {
     {"read header", Call::pread},
     {"write key block", Call::pwrite},
     {"flush key block", Call::fdatasync},
     {"close", Call::close},
 };
 // clang-format on
+constexpr auto kEmptyEncryptSequence = Joined(kOpenAndHold, kEmptyEncryptSteps);
 
 // Decrypt with the key the file was locked with.
 // clang-format off
-constexpr GoldenStep kDecryptSequence[] = {
-    {"open to look", Call::open},
-    {"look", Call::fstat},
-    {"open", Call::reopen},
-    {"close the look", Call::close},
-    {"lease", Call::lease},
-    {"lock", Call::flock},
-    {"record lock", Call::recordLock},
-    {"measure", Call::fstat},
+constexpr GoldenStep kDecryptSteps[] = {
     {"read stored key", Call::pread},
     {"read saved header", Call::pread},
     {"write restored start", Call::pwrite},
@@ -110,179 +96,58 @@ constexpr GoldenStep kDecryptSequence[] = {
     {"close", Call::close},
 };
 // clang-format on
+constexpr auto kDecryptSequence = Joined(kOpenAndHold, kDecryptSteps);
 
 // Decrypt with a key that does not match: nothing is written.
 // clang-format off
-constexpr GoldenStep kWrongKeySequence[] = {
-    {"open to look", Call::open},
-    {"look", Call::fstat},
-    {"open", Call::reopen},
-    {"close the look", Call::close},
-    {"lease", Call::lease},
-    {"lock", Call::flock},
-    {"record lock", Call::recordLock},
-    {"measure", Call::fstat},
+constexpr GoldenStep kWrongKeySteps[] = {
     {"read stored key", Call::pread},
     {"close", Call::close},
 };
 // clang-format on
-
-const std::string kKey = "Tr4in 9!";
-const std::string kPlain = "ORIGINAL"
-                           "-the-middle-part-";
-
-struct GoldenCase {
-    const char* name;
-    bool encrypt;
-    std::string content;
-    std::string key;
-    int reports;
-    Golden sequence;
-};
+constexpr auto kWrongKeySequence = Joined(kOpenAndHold, kWrongKeySteps);
 
 TEST(GoldenSequence, EachOperationMakesExactlyTheseCalls)
 {
-    const GoldenCase cases[] = {
-        {"Encrypt", true, kPlain, kKey, 0, kEncryptSequence},
-        {"EncryptAnEmptyFile", true, "", kKey, 0, kEmptyEncryptSequence},
-        {"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kDecryptSequence},
-        {"DecryptWithAWrongKey", false, Locked(kPlain, kKey), "wrongKey", 1, kWrongKeySequence},
-    };
-    for (const GoldenCase& c : cases) {
+    for (const GoldenCase& c :
+         EveryGoldenCase(kEncryptSequence, kEmptyEncryptSequence, kDecryptSequence, kWrongKeySequence)) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::string path = dir / "clip.mkv";
-        WriteFile(path, c.content);
         FaultySysCalls sys;
-        int reports = 0;
-        const auto error = CaughtFileError([&] {
-            if (c.encrypt)
-                EncryptFile(path, c.key, sys);
-            else if (DecryptFile(path, c.key, sys) == DecryptResult::invalidKey)
-                ++reports;
-        });
-        EXPECT_FALSE(error.has_value()) << error->what();
-        EXPECT_EQ(reports, c.reports);
-        EXPECT_EQ(sys.Calls(), CallsOf(c.sequence));
+        ExpectGolden(c, dir / "clip.mkv", sys);
     }
 }
 
-constexpr int kShort = 0; // errno column of a short-write row
-
-enum class Name { given, full, none };
-
-// What the file holds after the failure.
-enum class State {
-    plain,              // untouched plain file
-    headerAppended,     // plain file + saved header
-    partHeaderAppended, // plain file + the first 3 bytes of the saved header
-    partKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
-    locked,             // completely locked
-    lockedUntouched,    // locked file as it was before Decrypt
-    partRestored,       // first 3 bytes restored over the key block, length kept
-    restoredUncut,      // first 8 bytes restored, saved header still at the end
-    restored,           // completely unlocked
-};
-
-struct StepFailure {
-    const char* name;
-    std::size_t step; // its place in the operation's golden sequence
-    int error;        // kShort: the write writes 3 bytes
-    CFileException::Cause cause;
-    Name fileName;
-    State state;
-    // The calls after the failed one, which clean up.
-    std::vector<Call> cleanUp;
-    // The first of them fails too (EIO).
-    bool cleanUpFails = false;
-};
-
-void PrintTo(const StepFailure& row, std::ostream* out)
+Golden EncryptSequence()
 {
-    *out << row.name;
+    return kEncryptSequence;
 }
 
-std::string Expected(State state)
+Golden DecryptSequence()
 {
-    const std::string locked = Locked(kPlain, kKey);
-    const std::string tail = kPlain.substr(8);
-    switch (state) {
-    case State::plain:
-        return kPlain;
-    case State::headerAppended:
-        return kPlain + kPlain.substr(0, 8);
-    case State::partHeaderAppended:
-        return kPlain + kPlain.substr(0, 3);
-    case State::partKeyWritten:
-        return kKey.substr(0, 3) + kPlain.substr(3) + kPlain.substr(0, 8);
-    case State::locked:
-    case State::lockedUntouched:
-        return locked;
-    case State::partRestored:
-        return kPlain.substr(0, 3) + locked.substr(3);
-    case State::restoredUncut:
-        return kPlain + kPlain.substr(0, 8);
-    case State::restored:
-        return kPlain;
-    }
-    return {};
+    return kDecryptSequence;
 }
 
-class StepFailureFixture : public testing::TestWithParam<StepFailure>
+std::string Roundabout(const TempDir& dir, const std::string& name)
 {
-protected:
-    // Given in a roundabout form, so that it differs from the full path.
-    std::string GivenPath() const { return dir.Path() + "/sub/../clip.mkv"; }
-    std::string FullPath() const { return dir.Path() + "/clip.mkv"; }
-
-    void Prepare(const std::string& content, Golden golden)
-    {
-        std::filesystem::create_directory(dir / "sub");
-        WriteFile(FullPath(), content);
-        const StepFailure& row = GetParam();
-        ASSERT_LT(row.step, golden.size());
-        if (row.error == kShort) {
-            ASSERT_EQ(golden[row.step].call, Call::pwrite) << "only a write can be short";
-            sys.ShortWriteAt(row.step, 3);
-        } else {
-            sys.FailAt(row.step, row.error);
-        }
-        if (row.cleanUpFails)
-            sys.FailAt(row.step + 1, EIO);
-    }
-
-    void Check(const std::optional<CFileException>& error, Golden golden) const
-    {
-        const StepFailure& row = GetParam();
-        ASSERT_TRUE(error.has_value()) << "the failure was not reported";
-        EXPECT_EQ(error->m_cause, row.cause);
-        EXPECT_EQ(error->m_lOsError, row.error == kShort ? -1 : row.error);
-        const std::string name = row.fileName == Name::given ? GivenPath()
-            : row.fileName == Name::full                     ? FullPath()
-                                                             : std::string();
-        EXPECT_EQ(error->m_strFileName, name);
-        EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
-        EXPECT_TRUE(sys.OpenDescriptors().empty()) << "the file was left open";
-        EXPECT_EQ(TryToHoldExclusively(FullPath()), "") << "a lease or lock was left behind";
-        const Call failed = golden[row.step].call;
-        EXPECT_EQ(sys.Count(Call::close),
-                  sys.Count(Call::open) + sys.Count(Call::reopen)
-                      - (failed == Call::open || failed == Call::reopen));
-
-        // The calls up to the failed step, then the clean-up, and nothing else.
-        std::vector<Call> calls = CallsOf(golden.first(row.step + 1));
-        calls.insert(calls.end(), row.cleanUp.begin(), row.cleanUp.end());
-        EXPECT_EQ(sys.Calls(), calls) << "failing at \"" << golden[row.step].name << '"';
-    }
-
-    TempDir dir;
-    FaultySysCalls sys;
-};
-
-std::string RowName(const testing::TestParamInfo<StepFailure>& info)
-{
-    return info.param.name;
+    std::filesystem::create_directories(dir / "sub");
+    return dir.Path() + "/sub/../" + name;
 }
+
+// Nothing open, no lease or lock left behind, and a close for every open
+// that succeeded.
+void ExpectReleased(const FaultySysCalls& sys, const std::string& path, Call failed)
+{
+    EXPECT_TRUE(sys.OpenDescriptors().empty()) << "the file was left open";
+    EXPECT_EQ(TryToHoldExclusively(path), "") << "a lease or lock was left behind";
+    EXPECT_EQ(sys.Count(Call::close),
+              sys.Count(Call::open) + sys.Count(Call::reopen)
+                  - (failed == Call::open || failed == Call::reopen));
+}
+
+// The first call after a failed one that fails too.
+constexpr std::size_t kUndoCut = 0;
+constexpr std::size_t kPutBackWrite = 0;
 
 // What follows a failed call: nothing when no file is open; closing it; when
 // Encrypt fails before the key block is written, first giving the file its
@@ -335,11 +200,11 @@ const StepFailure kEncryptFailures[] = {
     {"AppendIsShort", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull, Name::full,
      State::plain, kUndoAndClose},
     {"AppendIsShortAndUndoFails", Place(kEncryptSequence, "append header"), kShort, CFileException::diskFull,
-     Name::full, State::partHeaderAppended, kUndoAndClose, true},
+     Name::full, State::partHeaderAppended, kUndoAndClose, kUndoCut},
     {"FlushFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO, Name::full,
      State::plain, kUndoAndClose},
     {"FlushFailsAndUndoFails", Place(kEncryptSequence, "flush header"), EIO, CFileException::hardIO,
-     Name::full, State::headerAppended, kUndoAndClose, true},
+     Name::full, State::headerAppended, kUndoAndClose, kUndoCut},
     {"KeyBlockWriteFails", Place(kEncryptSequence, "write key block"), EIO, CFileException::hardIO,
      Name::full, State::plain, kPutBackUndoAndClose},
     {"KeyBlockWriteFailsDiskFull", Place(kEncryptSequence, "write key block"), ENOSPC,
@@ -348,25 +213,16 @@ const StepFailure kEncryptFailures[] = {
      Name::full, State::plain, kPutBackUndoAndClose},
     // The start cannot go back: the saved header stays, so the file can be mended.
     {"KeyBlockWriteIsShortAndStartCannotGoBack", Place(kEncryptSequence, "write key block"), kShort,
-     CFileException::diskFull, Name::full, State::partKeyWritten, kPutBackAndClose, true},
+     CFileException::diskFull, Name::full, State::partKeyWritten, kPutBackAndClose, kPutBackWrite},
     // Not on the disk: the file goes back as it was, and the failure is said.
     {"FlushOfKeyBlockFails", Place(kEncryptSequence, "flush key block"), EIO, CFileException::hardIO,
      Name::full, State::plain, kPutBackUndoAndClose},
     {"FlushOfKeyBlockFailsAndStartCannotGoBack", Place(kEncryptSequence, "flush key block"), EIO,
-     CFileException::hardIO, Name::full, State::locked, kPutBackAndClose, true},
+     CFileException::hardIO, Name::full, State::locked, kPutBackAndClose, kPutBackWrite},
     // The descriptor is gone whatever close says: nothing is left to clean up.
     {"CloseFails", Place(kEncryptSequence, "close"), EIO, CFileException::hardIO, Name::none, State::locked,
      kNoCleanUp},
 };
-
-class EncryptStepFails : public StepFailureFixture
-{};
-
-TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
-{
-    Prepare(kPlain, kEncryptSequence);
-    Check(CaughtFileError([&] { EncryptFile(GivenPath(), kKey, sys); }), kEncryptSequence);
-}
 
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
@@ -398,7 +254,7 @@ const StepFailure kDecryptFailures[] = {
     {"RestoreWriteIsShort", Place(kDecryptSequence, "write restored start"), kShort, CFileException::diskFull,
      Name::full, State::lockedUntouched, kPutBackAndClose},
     {"RestoreWriteIsShortAndKeyBlockCannotGoBack", Place(kDecryptSequence, "write restored start"), kShort,
-     CFileException::diskFull, Name::full, State::partRestored, kPutBackAndClose, true},
+     CFileException::diskFull, Name::full, State::partRestored, kPutBackAndClose, kPutBackWrite},
     {"FlushFails", Place(kDecryptSequence, "flush"), EIO, CFileException::hardIO, Name::full,
      State::lockedUntouched, kPutBackAndClose},
     // The report names the file, though the file layer knows only its handle.
@@ -407,7 +263,7 @@ const StepFailure kDecryptFailures[] = {
     {"ShorteningDenied", Place(kDecryptSequence, "cut saved header"), EPERM, CFileException::accessDenied,
      Name::full, State::lockedUntouched, kPutBackAndClose},
     {"ShorteningFailsAndKeyBlockCannotGoBack", Place(kDecryptSequence, "cut saved header"), EIO,
-     CFileException::hardIO, Name::full, State::restoredUncut, kPutBackAndClose, true},
+     CFileException::hardIO, Name::full, State::restoredUncut, kPutBackAndClose, kPutBackWrite},
     // Not on the disk: the saved header goes back at the end, then the key
     // block over the start; should the first not go back, the file stays
     // restored (whole), and the failure is said.
@@ -419,25 +275,10 @@ const StepFailure kDecryptFailures[] = {
      State::lockedUntouched,
      {Call::pwrite, Call::pwrite, Call::close}},
     {"FlushOfCutFailsAndSavedHeaderCannotGoBack", Place(kDecryptSequence, "flush cut"), EIO,
-     CFileException::hardIO, Name::full, State::restored, kPutBackAndClose, true},
+     CFileException::hardIO, Name::full, State::restored, kPutBackAndClose, kPutBackWrite},
     {"CloseFails", Place(kDecryptSequence, "close"), EIO, CFileException::hardIO, Name::none, State::restored,
      kNoCleanUp},
 };
-
-class DecryptStepFails : public StepFailureFixture
-{};
-
-TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
-{
-    Prepare(Locked(kPlain, kKey), kDecryptSequence);
-    int reports = 0;
-    Check(CaughtFileError([&] {
-              if (DecryptFile(GivenPath(), kKey, sys) == DecryptResult::invalidKey)
-                  ++reports;
-          }),
-          kDecryptSequence);
-    EXPECT_EQ(reports, 0);
-}
 
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
@@ -476,22 +317,9 @@ TEST(NoLease, OperationsGoOnUnderTheTwoLocks)
 
 TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
 {
-    TempDir dir;
-    const std::string path = dir / "empty.mkv";
-    WriteFile(path, "");
-    FaultySysCalls sys;
-    sys.ShortWriteAt(Place(kEmptyEncryptSequence, "write key block"), 3);
-    const auto error = CaughtFileError([&] { EncryptFile(path, kKey, sys); });
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->m_cause, CFileException::diskFull);
-    EXPECT_EQ(error->m_lOsError, -1);
-    EXPECT_EQ(error->m_strFileName, path);
-    EXPECT_EQ(ReadFile(path), "");
-    std::vector<Call> calls =
-        CallsOf(Golden(kEmptyEncryptSequence).first(Place(kEmptyEncryptSequence, "write key block") + 1));
-    calls.insert(calls.end(), {Call::ftruncate, Call::close});
-    EXPECT_EQ(sys.Calls(), calls);
-    EXPECT_TRUE(sys.OpenDescriptors().empty());
+    ExpectShortKeyBlockLeavesAnEmptyFileEmpty(kEmptyEncryptSequence,
+                                              Place(kEmptyEncryptSequence, "write key block"),
+                                              {Call::ftruncate, Call::close});
 }
 
 // An interrupted call is repeated, and the operation completes. A close is
@@ -679,22 +507,10 @@ TEST_F(Ordering, FileIsReleasedWhenTheKeyIsRefused)
     EXPECT_EQ(sys.Count(Call::pwrite) + sys.Count(Call::ftruncate) + sys.Count(Call::fdatasync), 0);
 }
 
-TEST_F(Ordering, FailedCloseAfterAWrongKeyIsReportedInsteadOfTheKey)
+TEST(WrongKey, FailedCloseIsReportedInsteadOfTheKey)
 {
-    WriteFile(path, Locked(kPlain, kKey));
-    sys.FailAt(Place(kWrongKeySequence, "close"), EIO);
-    int reports = 0;
-    const auto error = CaughtFileError([&] {
-        if (DecryptFile(path, "wrongKey", sys) == DecryptResult::invalidKey)
-            ++reports;
-    });
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->m_cause, CFileException::hardIO);
-    EXPECT_EQ(error->m_strFileName, "");
-    EXPECT_EQ(reports, 0);
-    EXPECT_TRUE(sys.OpenDescriptors().empty());
-    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
-    EXPECT_EQ(sys.Calls(), CallsOf(kWrongKeySequence));
+    ExpectAFailedCloseReportedInsteadOfTheWrongKey(kWrongKeySequence, Place(kWrongKeySequence, "close"), EIO,
+                                                   CFileException::hardIO);
 }
 
 // Moving the position costs no system call: every read and write says
@@ -749,8 +565,8 @@ constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 TEST(HeldSignals, WaitFromTheOpenToTheClose)
 {
     for (const GoldenCase& c :
-         {GoldenCase{"Encrypt", true, kPlain, kKey, 0, kEncryptSequence},
-          GoldenCase{"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kDecryptSequence}}) {
+         {GoldenCase{"Encrypt", true, kPlain, kKey, 0, Locked(kPlain, kKey), kEncryptSequence},
+          GoldenCase{"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kPlain, kDecryptSequence}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir / "clip.mkv";
@@ -880,8 +696,8 @@ Fate WaitFor(pid_t pid)
 TEST(HeldSignals, SignalAtAnyStepActsOnlyOnceTheFileIsWhole)
 {
     for (const GoldenCase& c :
-         {GoldenCase{"Encrypt", true, kPlain, kKey, 0, kEncryptSequence},
-          GoldenCase{"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kDecryptSequence}}) {
+         {GoldenCase{"Encrypt", true, kPlain, kKey, 0, Locked(kPlain, kKey), kEncryptSequence},
+          GoldenCase{"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kPlain, kDecryptSequence}}) {
         for (std::size_t step = 0; step < c.sequence.size(); ++step) {
             for (const int signal : kHeldSignals) {
                 SCOPED_TRACE(std::string(c.name) + " at \"" + std::string(c.sequence[step].name)

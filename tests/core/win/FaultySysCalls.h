@@ -35,6 +35,12 @@ public:
         HANDLE handle; // nullptr for calls that take a path
     };
 
+    // What a call fails with (a Windows error); the call that writes; the
+    // error of a failing disk.
+    using Error = DWORD;
+    static constexpr Call kWrite = Call::write;
+    static constexpr Error kIoError = ERROR_WRITE_FAULT;
+
     void FailAt(std::size_t index, DWORD error);
     // The first call of a kind fails, wherever it comes.
     void FailFirst(Call call, DWORD error);

@@ -7,6 +7,7 @@
 
 #include "Caught.h"
 #include "FaultySysCalls.h"
+#include "OtherPrograms.h"
 #include "Processes.h"
 #include "TestFiles.h"
 
@@ -55,29 +56,16 @@ TEST(OtherProgram, FileMappedElsewhereIsReportedByNameAndStaysLocked)
 TEST(OtherProgram, FileAPlayerHasOpenIsRefusedUntouchedUntilItLetsGo)
 {
     TempDir dir;
-    const std::string plainPath = dir / "plain.mp4";
-    const std::string lockedPath = dir / "locked.mp4";
-    WriteFile(plainPath, kPlain);
-    WriteFile(lockedPath, Locked(kPlain, kKey));
+    const PlainAndLocked files = MakePlainAndLocked(dir, kPlain, kKey);
+    const std::string& plainPath = files.plain;
+    const std::string& lockedPath = files.locked;
 
     {
         PlayerHoldingFile holdPlain(plainPath);
         PlayerHoldingFile holdLocked(lockedPath);
         ASSERT_TRUE(holdPlain.Holding()) << holdPlain.Said();
         ASSERT_TRUE(holdLocked.Holding()) << holdLocked.Said();
-
-        int reports = 0;
-        for (const bool encrypt : {true, false}) {
-            SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
-            const std::string& path = encrypt ? plainPath : lockedPath;
-            const auto error = CaughtFromOperation(encrypt, path, kKey, reports);
-            ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->m_cause, CFileException::sharingViolation);
-            EXPECT_EQ(error->m_lOsError, ERROR_SHARING_VIOLATION);
-            EXPECT_EQ(error->m_strFileName, path);
-            EXPECT_EQ(error->GetErrorMessage(), "A sharing violation occurred while accessing " + path + ".");
-        }
-        EXPECT_EQ(reports, 0);
+        ExpectBothRefusedAsShared(files, kKey, ERROR_SHARING_VIOLATION);
         EXPECT_EQ(ReadFile(plainPath), kPlain);
         EXPECT_EQ(ReadFile(lockedPath), Locked(kPlain, kKey));
     }
@@ -117,23 +105,15 @@ enum RaceExit { kRaceOk = 0 };
 TEST(OtherProgram, TwoProgramsRacingOnTheSameFilesCorruptNone)
 {
     TempDir dir;
+    const RacedFiles files(dir);
     std::vector<std::string> args = {"race", "60", kKey};
-    std::vector<std::string> paths;
-    std::vector<std::string> originals;
-    for (int i = 0; i < 4; ++i) {
-        paths.push_back(dir / ("clip" + std::to_string(i) + ".mp4"));
-        originals.push_back(Pattern(40 + 8 * static_cast<std::size_t>(i), static_cast<char>('A' + i)));
-        WriteFile(paths.back(), originals.back());
-        args.push_back(paths.back());
-    }
+    args.insert(args.end(), files.paths.begin(), files.paths.end());
 
     HelperProcess first(args);
     HelperProcess second(args);
     EXPECT_EQ(first.Finish(), kRaceOk);
     EXPECT_EQ(second.Finish(), kRaceOk);
-
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        EXPECT_EQ(ReadFile(paths[i]), originals[i]) << paths[i];
+    files.ExpectAsTheyWere();
 }
 
 } // namespace

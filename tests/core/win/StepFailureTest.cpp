@@ -3,12 +3,11 @@
 // the error's cause, Windows error and file name, the state the file is
 // left in, and that the file was closed. While the file is open, no other
 // open of it succeeds, whatever it shares, and everything goes through the
-// one handle.
+// one handle. The harness is StepFailure.h, the same on Linux; the
+// sequences and the tables are this system's.
 
-#include "Caught.h"
-#include "FaultySysCalls.h"
-#include "GoldenSequence.h"
-#include "TestFiles.h"
+#include "StepFailure.h"
+
 #include "WinTestFiles.h"
 
 #include "core/FileLock.h"
@@ -25,15 +24,9 @@
 
 namespace {
 
-using Call = FaultySysCalls::Call;
-
-using GoldenStep = GoldenStepOf<Call>;
-
-using Golden = std::span<const GoldenStep>;
-
-// Encrypt of a file of at least 8 bytes, when every step succeeds.
+// Every operation opens the file the same way first.
 // clang-format off
-constexpr GoldenStep kEncryptSequence[] = {
+constexpr GoldenStep kOpenAlone[] = {
     {"full path", Call::fullPath},      // of where the path starts, the names as given
     {"open to look", Call::create},     // for its attributes alone, sharing everything
     {"check type", Call::type},         // what was opened: on a disk,
@@ -41,6 +34,12 @@ constexpr GoldenStep kEncryptSequence[] = {
     {"reopen", Call::reopen},           // that same file, for reading and writing, without sharing
     {"close look", Call::close},
     {"measure", Call::information},     // its length, through the handle that keeps writers out
+};
+// clang-format on
+
+// Encrypt of a file of at least 8 bytes, when every step succeeds.
+// clang-format off
+constexpr GoldenStep kEncryptSteps[] = {
     {"read header", Call::read},
     {"seek to end", Call::seek},
     {"append header", Call::write},
@@ -51,34 +50,22 @@ constexpr GoldenStep kEncryptSequence[] = {
     {"close", Call::close},
 };
 // clang-format on
+constexpr auto kEncryptSequence = Joined(kOpenAlone, kEncryptSteps);
 
 // Encrypt of an empty file: the key block in one write.
 // clang-format off
-constexpr GoldenStep kEmptyEncryptSequence[] = {
-    {"full path", Call::fullPath},
-    {"open to look", Call::create},
-    {"check type", Call::type},
-    {"check attributes", Call::information},
-    {"reopen", Call::reopen},
-    {"close look", Call::close},
-    {"measure", Call::information},
+constexpr GoldenStep kEmptyEncryptSteps[] = {
     {"read header", Call::read},
     {"write key block", Call::write},
     {"flush key block", Call::flush},
     {"close", Call::close},
 };
 // clang-format on
+constexpr auto kEmptyEncryptSequence = Joined(kOpenAlone, kEmptyEncryptSteps);
 
 // Decrypt with the key the file was locked with.
 // clang-format off
-constexpr GoldenStep kDecryptSequence[] = {
-    {"full path", Call::fullPath},
-    {"open to look", Call::create},
-    {"check type", Call::type},
-    {"check attributes", Call::information},
-    {"reopen", Call::reopen},
-    {"close look", Call::close},
-    {"measure", Call::information},
+constexpr GoldenStep kDecryptSteps[] = {
     {"read stored key", Call::read},
     {"seek to saved header", Call::seek},
     {"read saved header", Call::read},
@@ -91,35 +78,16 @@ constexpr GoldenStep kDecryptSequence[] = {
     {"close", Call::close},
 };
 // clang-format on
+constexpr auto kDecryptSequence = Joined(kOpenAlone, kDecryptSteps);
 
 // Decrypt with a key that does not match: nothing is written.
 // clang-format off
-constexpr GoldenStep kWrongKeySequence[] = {
-    {"full path", Call::fullPath},
-    {"open to look", Call::create},
-    {"check type", Call::type},
-    {"check attributes", Call::information},
-    {"reopen", Call::reopen},
-    {"close look", Call::close},
-    {"measure", Call::information},
+constexpr GoldenStep kWrongKeySteps[] = {
     {"read stored key", Call::read},
     {"close", Call::close},
 };
 // clang-format on
-
-const std::string kKey = "Tr4in 9!";
-const std::string kPlain = "ORIGINAL"
-                           "-the-middle-part-";
-
-struct GoldenCase {
-    const char* name;
-    bool encrypt;
-    std::string content;
-    std::string key;
-    int reports;
-    std::string after;
-    Golden sequence;
-};
+constexpr auto kWrongKeySequence = Joined(kOpenAlone, kWrongKeySteps);
 
 // Tries, before every call between the open for reading and writing and
 // the close, to open the file the way a player does; counts what got in.
@@ -165,26 +133,14 @@ private:
 
 TEST(GoldenSequence, EachOperationMakesExactlyTheseCallsOnOneHandleHeldAlone)
 {
-    const GoldenCase cases[] = {
-        {"Encrypt", true, kPlain, kKey, 0, Locked(kPlain, kKey), kEncryptSequence},
-        {"EncryptAnEmptyFile", true, "", kKey, 0, kKey, kEmptyEncryptSequence},
-        {"Decrypt", false, Locked(kPlain, kKey), kKey, 0, kPlain, kDecryptSequence},
-        {"DecryptWithAWrongKey", false, Locked(kPlain, kKey), "wrongKey", 1, Locked(kPlain, kKey),
-         kWrongKeySequence},
-    };
-    for (const GoldenCase& c : cases) {
+    for (const GoldenCase& c :
+         EveryGoldenCase(kEncryptSequence, kEmptyEncryptSequence, kDecryptSequence, kWrongKeySequence)) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir / "clip.mkv";
-        WriteFile(path, c.content);
         FaultySysCalls sys;
         const Intruder intruder(sys, path);
-        int reports = 0;
-        const auto error = CaughtFromOperation(c.encrypt, path, c.key, reports, sys);
-        EXPECT_FALSE(error.has_value()) << error->what();
-        EXPECT_EQ(reports, c.reports);
-        EXPECT_EQ(sys.Calls(), CallsOf(c.sequence));
-        EXPECT_EQ(ReadFile(path), c.after);
+        ExpectGolden(c, path, sys);
 
         // The handle that looks is used to look, to reopen, and is closed;
         // everything else goes through the one handle it reopened.
@@ -212,113 +168,26 @@ TEST(GoldenSequence, EachOperationMakesExactlyTheseCallsOnOneHandleHeldAlone)
     }
 }
 
-constexpr DWORD kShort = 0; // error column of a short-write row
-
-enum class Name { given, full, none };
-
-// What the file holds after the failure.
-enum class State {
-    plain,              // untouched plain file
-    headerAppended,     // plain file + saved header
-    partHeaderAppended, // plain file + the first 3 bytes of the saved header
-    partKeyWritten,     // first 3 bytes of the key block written over the plain file, + saved header
-    locked,             // completely locked
-    lockedUntouched,    // locked file as it was before Decrypt
-    partRestored,       // first 3 bytes restored over the key block, length kept
-    restoredUncut,      // first 8 bytes restored, saved header still at the end
-    restored,           // completely unlocked
-};
-
-struct StepFailure {
-    const char* name;
-    std::size_t step; // its place in the operation's golden sequence
-    DWORD error;      // kShort: the write writes 3 bytes
-    CFileException::Cause cause;
-    Name fileName;
-    State state;
-    // The calls after the failed one, which clean up.
-    std::vector<Call> cleanUp;
-    // The place among them of one that fails too (ERROR_WRITE_FAULT).
-    std::optional<std::size_t> cleanUpFailsAt = std::nullopt;
-};
-
-void PrintTo(const StepFailure& row, std::ostream* out)
+Golden EncryptSequence()
 {
-    *out << row.name;
+    return kEncryptSequence;
 }
 
-std::string Expected(State state)
+Golden DecryptSequence()
 {
-    const std::string locked = Locked(kPlain, kKey);
-    switch (state) {
-    case State::plain:
-    case State::restored:
-        return kPlain;
-    case State::headerAppended:
-    case State::restoredUncut:
-        return kPlain + kPlain.substr(0, 8);
-    case State::partHeaderAppended:
-        return kPlain + kPlain.substr(0, 3);
-    case State::partKeyWritten:
-        return kKey.substr(0, 3) + kPlain.substr(3) + kPlain.substr(0, 8);
-    case State::locked:
-    case State::lockedUntouched:
-        return locked;
-    case State::partRestored:
-        return kPlain.substr(0, 3) + locked.substr(3);
-    }
-    return {};
+    return kDecryptSequence;
 }
 
-class StepFailureFixture : public testing::TestWithParam<StepFailure>
+std::string Roundabout(const TempDir& dir, const std::string& name)
 {
-protected:
-    // Given in a roundabout form, so that it differs from the full path.
-    std::string GivenPath() const { return dir.Path() + "\\sub\\..\\clip.mkv"; }
-    std::string FullPath() const { return dir / "clip.mkv"; }
+    const std::string sub = dir / "sub";
+    MakeFolder(sub);
+    return sub + "\\..\\" + name;
+}
 
-    void Prepare(const std::string& content, Golden golden)
-    {
-        MakeFolder(dir / "sub");
-        WriteFile(FullPath(), content);
-        const StepFailure& row = GetParam();
-        ASSERT_LT(row.step, golden.size());
-        if (row.error == kShort) {
-            ASSERT_EQ(golden[row.step].call, Call::write) << "only a write can be short";
-            sys.ShortWriteAt(row.step, 3);
-        } else {
-            sys.FailAt(row.step, row.error);
-        }
-        if (row.cleanUpFailsAt)
-            sys.FailAt(row.step + 1 + *row.cleanUpFailsAt, ERROR_WRITE_FAULT);
-    }
-
-    void Check(const std::optional<CFileException>& error, Golden golden) const
-    {
-        const StepFailure& row = GetParam();
-        ASSERT_TRUE(error.has_value()) << "the failure was not reported";
-        EXPECT_EQ(error->m_cause, row.cause);
-        EXPECT_EQ(error->m_lOsError, row.error == kShort ? -1 : static_cast<int>(row.error));
-        const std::string name = row.fileName == Name::given ? GivenPath()
-            : row.fileName == Name::full                     ? FullPath()
-                                                             : std::string();
-        EXPECT_EQ(error->m_strFileName, name);
-        EXPECT_EQ(ReadFile(FullPath()), Expected(row.state));
-        EXPECT_TRUE(sys.OpenHandles().empty()) << "the file was left open";
-
-        // The calls up to the failed step, then the clean-up, and nothing else.
-        std::vector<Call> calls = CallsOf(golden.first(row.step + 1));
-        calls.insert(calls.end(), row.cleanUp.begin(), row.cleanUp.end());
-        EXPECT_EQ(sys.Calls(), calls) << "failing at \"" << golden[row.step].name << '"';
-    }
-
-    TempDir dir;
-    FaultySysCalls sys;
-};
-
-std::string RowName(const testing::TestParamInfo<StepFailure>& info)
+void ExpectReleased(const FaultySysCalls& sys, const std::string&, Call)
 {
-    return info.param.name;
+    EXPECT_TRUE(sys.OpenHandles().empty()) << "the file was left open";
 }
 
 // What follows a failed call: nothing when no file is open; closing it; or
@@ -390,16 +259,6 @@ const StepFailure kEncryptFailures[] = {
      Name::none, State::locked, kNoCleanUp},
 };
 
-class EncryptStepFails : public StepFailureFixture
-{};
-
-TEST_P(EncryptStepFails, LeavesTheStateOfThatStep)
-{
-    Prepare(kPlain, kEncryptSequence);
-    int reports = 0;
-    Check(CaughtFromOperation(true, GivenPath(), kKey, reports, sys), kEncryptSequence);
-}
-
 INSTANTIATE_TEST_SUITE_P(Steps, EncryptStepFails, testing::ValuesIn(kEncryptFailures), RowName);
 
 const StepFailure kDecryptFailures[] = {
@@ -452,38 +311,13 @@ const StepFailure kDecryptFailures[] = {
      Name::none, State::restored, kNoCleanUp},
 };
 
-class DecryptStepFails : public StepFailureFixture
-{};
-
-TEST_P(DecryptStepFails, LeavesTheStateOfThatStep)
-{
-    Prepare(Locked(kPlain, kKey), kDecryptSequence);
-    int reports = 0;
-    Check(CaughtFromOperation(false, GivenPath(), kKey, reports, sys), kDecryptSequence);
-    EXPECT_EQ(reports, 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(Steps, DecryptStepFails, testing::ValuesIn(kDecryptFailures), RowName);
 
 TEST(EmptyFile, ShortKeyBlockLeavesItEmpty)
 {
-    TempDir dir;
-    const std::string path = dir / "empty.mkv";
-    WriteFile(path, "");
-    FaultySysCalls sys;
-    sys.ShortWriteAt(Place(kEmptyEncryptSequence, "write key block"), 3);
-    int reports = 0;
-    const auto error = CaughtFromOperation(true, path, kKey, reports, sys);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->m_cause, CFileException::diskFull);
-    EXPECT_EQ(error->m_lOsError, -1);
-    EXPECT_EQ(error->m_strFileName, path);
-    EXPECT_EQ(ReadFile(path), "");
-    std::vector<Call> calls =
-        CallsOf(Golden(kEmptyEncryptSequence).first(Place(kEmptyEncryptSequence, "write key block") + 1));
-    calls.insert(calls.end(), {Call::seek, Call::setEnd, Call::close});
-    EXPECT_EQ(sys.Calls(), calls);
-    EXPECT_TRUE(sys.OpenHandles().empty());
+    ExpectShortKeyBlockLeavesAnEmptyFileEmpty(kEmptyEncryptSequence,
+                                              Place(kEmptyEncryptSequence, "write key block"),
+                                              {Call::seek, Call::setEnd, Call::close});
 }
 
 // The handle that looked is of no more use once the file is reopened: a
@@ -505,19 +339,8 @@ TEST(CloseLook, FailureIsNoError)
 
 TEST(WrongKey, FailedCloseIsReportedInsteadOfTheKey)
 {
-    TempDir dir;
-    const std::string path = dir / "clip.mkv";
-    WriteFile(path, Locked(kPlain, kKey));
-    FaultySysCalls sys;
-    sys.FailAt(Place(kWrongKeySequence, "close"), ERROR_INVALID_HANDLE);
-    int reports = 0;
-    const auto error = CaughtFromOperation(false, path, "wrongKey", reports, sys);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->m_cause, CFileException::invalidFile);
-    EXPECT_EQ(error->m_strFileName, "");
-    EXPECT_EQ(reports, 0);
-    EXPECT_TRUE(sys.OpenHandles().empty());
-    EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));
+    ExpectAFailedCloseReportedInsteadOfTheWrongKey(kWrongKeySequence, Place(kWrongKeySequence, "close"),
+                                                   ERROR_INVALID_HANDLE, CFileException::invalidFile);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "BatchSpy.h"
 #include "FakeFront.h"
 #include "FileHolders.h"
+#include "ModelFixture.h"
 #include "TestFiles.h"
 
 #include "core/FileException.h"
@@ -20,11 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string Plain(const std::string& name)
-{
-    return "0123456789:" + name + ":plain video data";
-}
 
 // A file-size limit on this process while it lives (ulimit -f): a write past
 // it fails, which no other way makes one file of a batch fail in its step.
@@ -55,20 +51,8 @@ private:
     void (*m_savedSignal)(int) = SIG_DFL;
 };
 
-class BatchHoldTest : public testing::Test
-{
-protected:
-    std::string MakePlain(const std::string& name, std::size_t size = 0)
-    {
-        const std::string path = m_dir / name;
-        WriteFile(path, size == 0 ? Plain(name) : Pattern(size));
-        return path;
-    }
-
-    TempDir m_dir;
-    FakeFront m_front;
-    MainDialogModel m_model{m_front.Port()};
-};
+class BatchHoldTest : public ModelFixture
+{};
 
 } // namespace
 

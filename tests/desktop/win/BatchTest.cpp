@@ -1,6 +1,8 @@
-// Encrypt and Decrypt through the buttons on real files: the chooser behind
-// its seam (CFileLockDialog::m_chooseFiles), the boxes real, answered by a
-// WindowDriver.
+// Encrypt and Decrypt through the buttons on real files: how this front
+// wires the batch's rules (tested once, on the model:
+// tests/desktop/MainDialogTest.cpp) to its boxes and to the session's end.
+// The chooser behind its seam (CFileLockDialog::m_chooseFiles; the real one:
+// ChooserTest), the boxes real, answered by a WindowDriver.
 #include "BatchSpy.h"
 #include "FileHolders.h"
 #include "WinFixture.h"
@@ -9,7 +11,6 @@
 #include "core/FileLock.h"
 #include "core/win/Utf16.h"
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -78,18 +79,6 @@ TEST_F(BatchTest, EncryptThenDecryptRestoresEveryChosenFile)
     EXPECT_EQ(TextOf(Item(IDC_KEY)), L"Abcdefgh");
 }
 
-TEST_F(BatchTest, CancelTouchesNothing)
-{
-    const std::string path = MakePlain("a.avi");
-    m_dialog->m_chooseFiles = [this](HWND) {
-        ++m_choosers;
-        return std::vector<std::string>();
-    };
-    EXPECT_TRUE(ClickAndAnswer(IDC_ENCRYPT).empty());
-    EXPECT_EQ(m_choosers, 1);
-    EXPECT_EQ(ReadFile(path), Plain("a.avi"));
-}
-
 TEST_F(BatchTest, AWrongKeyShowsInvalidKeyForThatFileAndTheBatchGoesOn)
 {
     // The third one's name goes from the core's UTF-8 to the box as typed.
@@ -151,43 +140,6 @@ TEST_F(BatchTest, AFileErrorEndsTheBatchWithOneBox)
     EXPECT_EQ(ReadFile(paths[1]), Plain("2.avi"));
     EXPECT_EQ(ReadFile(paths[2]), Plain("3.avi"));
     EXPECT_TRUE(IsWindow(m_dialog->m_hWnd));
-    EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd));
-}
-
-TEST_F(BatchTest, AFileThatIsGoneIsPassedOverQuietly)
-{
-    const std::vector<std::string> paths = {MakePlain("1.avi"), m_dir / "gone.avi", MakePlain("3.avi")};
-    ChooseOnce(paths);
-    EXPECT_TRUE(ClickAndAnswer(IDC_ENCRYPT).empty());
-    EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Abcdefgh"));
-    EXPECT_EQ(ReadFile(paths[2]), Locked(Plain("3.avi"), "Abcdefgh"));
-}
-
-TEST_F(BatchTest, OutOfMemoryIsReportedInASystemModalBox)
-{
-    m_dialog->m_chooseFiles = [](HWND) -> std::vector<std::string> { throw std::bad_alloc(); };
-    const std::vector<WindowSeen> boxes = ClickAndAnswer(IDC_DECRYPT);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Out of memory.");
-    EXPECT_EQ(boxes[0].icon, WindowSeen::Icon::exclamation);
-    EXPECT_TRUE(boxes[0].topmost);
-    EXPECT_TRUE(IsWindow(m_dialog->m_hWnd));
-}
-
-// A path that cannot be looked at (a share out of reach) is no vanished
-// file: the batch ends there with a box naming it.
-TEST_F(BatchTest, APathThatCannotBeLookedAtEndsTheBatchNamingIt)
-{
-    const std::string unreachable = "\\\\quorvel-no-such-server.invalid\\share\\2.avi";
-    const std::vector<std::string> paths = {MakePlain("1.avi"), unreachable, MakePlain("3.avi")};
-    ChooseOnce(paths);
-
-    const std::vector<WindowSeen> boxes = ClickAndAnswer(IDC_ENCRYPT);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find(Widen(unreachable).value()), std::wstring::npos);
-    EXPECT_EQ(boxes[0].icon, WindowSeen::Icon::stop);
-    EXPECT_EQ(ReadFile(paths[0]), Locked(Plain("1.avi"), "Abcdefgh"));
-    EXPECT_EQ(ReadFile(paths[2]), Plain("3.avi"));
     EXPECT_TRUE(IsWindowEnabled(m_dialog->m_hWnd));
 }
 

@@ -1,11 +1,13 @@
 // The commands behind Encrypt and Decrypt, on real files in a temporary
-// folder. A few tests go through the real chooser and the real boxes,
-// answered the way a person would answer them; the others answer the chooser
-// and the boxes through their seams (CFileLockDialog::m_chooseFiles,
+// folder: how this front wires the batch's rules (tested once, on the model:
+// tests/desktop/MainDialogTest.cpp) to its chooser, its boxes and its
+// progress window. A few tests go through the real chooser and the real
+// boxes, answered the way a person would answer them; the others answer the
+// chooser and the boxes through their seams (CFileLockDialog::m_chooseFiles,
 // MessageBoxHook) and need no modal loop. The batch is the core's, watched
 // (BatchSpy.h), or where a test needs a failure no file gives, or time
 // taken per file, a stand-in going one file after another.
-#include "desktop/qt/BatchCommands.h"
+#include "desktop/qt/FileChooser.h"
 
 #include "BatchSpy.h"
 #include "FileHolders.h"
@@ -22,13 +24,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -39,10 +41,7 @@
 
 #include <cerrno>
 
-#include <chrono>
 #include <memory>
-#include <new>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -323,25 +322,19 @@ TEST_P(BatchRoundTripTest, EncryptThenDecryptRestoresEveryChosenFile)
     for (const QString& name : names)
         MakePlain(name);
 
-    Seen encrypt;
-    {
-        ModalDriver driver(Answer(encrypt, names), 5);
-        Click(IDC_ENCRYPT);
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "Encrypt" : "Decrypt");
+        Seen seen;
+        {
+            ModalDriver driver(Answer(seen, names), 5);
+            Click(encrypt ? IDC_ENCRYPT : IDC_DECRYPT);
+        }
+        EXPECT_EQ(seen.choosers, 1);
+        EXPECT_TRUE(seen.boxes.empty());
+        for (const QString& name : names)
+            EXPECT_EQ(Contents(name), encrypt ? Locked(Plain(name), kKey) : Plain(name))
+                << name.toStdString();
     }
-    EXPECT_EQ(encrypt.choosers, 1);
-    EXPECT_TRUE(encrypt.boxes.empty());
-    for (const QString& name : names)
-        EXPECT_EQ(Contents(name), Locked(Plain(name), kKey)) << name.toStdString();
-
-    Seen decrypt;
-    {
-        ModalDriver driver(Answer(decrypt, names), 5);
-        Click(IDC_DECRYPT);
-    }
-    EXPECT_EQ(decrypt.choosers, 1);
-    EXPECT_TRUE(decrypt.boxes.empty());
-    for (const QString& name : names)
-        EXPECT_EQ(Contents(name), Plain(name)) << name.toStdString();
     EXPECT_EQ(m_dialog->m_editKey->text(), kKey);
 }
 
@@ -393,241 +386,45 @@ TEST_F(BatchCommandsTest, FileErrorAtTheSecondOfThreeEndsTheBatchWithOneBox)
 }
 
 // ---------------------------------------------------------------------------
-// Outcomes for one file
+// The "Invalid key" box
 
-namespace {
-
-struct WrongKeyCase {
-    const char* name;
-    std::vector<const char*> fileKeys; // the key each file was locked with
-};
-
-void PrintTo(const WrongKeyCase& c, std::ostream* out)
+// Above the main dialog, with the program's name and the exclamation icon,
+// naming its file in full on a line of its own; one for each file left
+// locked, and the batch goes on (the rule: MainDialogTest).
+TEST_F(BatchCommandsTest, AWrongKeyShowsTheInvalidKeyBoxAboveTheDialog)
 {
-    *out << c.name;
-}
-
-} // namespace
-
-class BatchWrongKeyTest : public BatchCommandsTest, public testing::WithParamInterface<WrongKeyCase>
-{};
-
-TEST_P(BatchWrongKeyTest, EachMismatchShowsOneBoxAndTheBatchGoesOn)
-{
-    const WrongKeyCase& c = GetParam();
     const QStringList names = {QStringLiteral("1.avi"), QStringLiteral("2.avi"), QStringLiteral("3.avi")};
+    const QString fileKeys[] = {QStringLiteral("Qwertyui"), kKey, QStringLiteral("Zxcvbnm1")};
     QStringList paths;
     std::vector<QByteArray> locked;
     for (int i = 0; i < 3; ++i) {
         paths << MakePlain(names[i]);
-        LockWith(names[i], QString::fromLatin1(c.fileKeys[i]));
+        LockWith(names[i], fileKeys[i]);
         locked.push_back(Contents(names[i]));
     }
 
     ChooseOnce(paths);
-    // While a box waits for the user, the batch holds no file: another
-    // program can take each of them for itself.
-    std::vector<std::string> heldAtBox;
-    MessageBoxHook boxes([&](const MessageBoxRequest&) {
-        for (const QString& path : paths)
-            if (const std::string why = WhyOthersCannotTakeAlone(Std(path)); !why.empty())
-                heldAtBox.push_back(why);
-    });
+    MessageBoxHook boxes;
     Click(IDC_DECRYPT);
 
     EXPECT_EQ(m_choosers, 1);
-    EXPECT_EQ(heldAtBox, std::vector<std::string>());
-    // One box for each file left locked, in the batch's order, each naming
-    // its file in full on a line of its own.
-    QStringList expectedTexts;
-    for (int i = 0; i < 3; ++i) {
-        if (QString::fromLatin1(c.fileKeys[i]) != kKey)
-            expectedTexts << QStringLiteral("Invalid key\n") + paths[i];
-    }
     QStringList texts;
-    for (const MessageBoxRequest& box : boxes.Shown())
-        texts << box.text;
-    EXPECT_EQ(texts, expectedTexts);
     for (const MessageBoxRequest& box : boxes.Shown()) {
+        texts << box.text;
         EXPECT_EQ(box.caption, QCoreApplication::applicationName());
         EXPECT_EQ(box.style, MB_OK | MB_ICONEXCLAMATION);
         EXPECT_EQ(box.owner, m_dialog.get());
     }
-    for (int i = 0; i < 3; ++i) {
-        const bool matches = QString::fromLatin1(c.fileKeys[i]) == kKey;
-        EXPECT_EQ(Contents(names[i]), matches ? Plain(names[i]) : locked[i]) << names[i].toStdString();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, BatchWrongKeyTest,
-    testing::Values(WrongKeyCase{"MatchesNone", {"Qwertyui", "Asdfghjk", "abcdefgh"}},
-                    WrongKeyCase{"MatchesOnlyTheSecond", {"Qwertyui", "Abcdefgh", "Zxcvbnm1"}}),
-    [](const testing::TestParamInfo<WrongKeyCase>& info) { return std::string(info.param.name); });
-
-TEST_F(BatchCommandsTest, PathsGoneAtTheirTurnAreSkippedQuietly)
-{
-    const QString a = MakePlain(QStringLiteral("a.avi"));
-    const QString b = MakePlain(QStringLiteral("b.avi"));
-    const QString c = MakePlain(QStringLiteral("c.avi"));
-    const QString never = PathOf(QStringLiteral("never-existed.avi"));
-
-    ChooseOnce({a, never, b, c});
-    MessageBoxHook boxes;
-    BatchLog log;
-    // Another program deletes c once the batch has begun.
-    log.beforeChunk = [&](std::size_t, std::size_t) { QFile::remove(c); };
-    m_dialog->m_fileBatch = WatchedBatch(log);
-    m_dialog->OnEncrypt();
-
-    EXPECT_TRUE(log.passOverVanished);
-    EXPECT_EQ(log.reports,
-              (std::vector<std::pair<std::size_t, BatchOutcome>>{{0, BatchOutcome::done},
-                                                                 {1, BatchOutcome::vanished},
-                                                                 {2, BatchOutcome::done},
-                                                                 {3, BatchOutcome::vanished}}));
-    EXPECT_EQ(Contents(QStringLiteral("a.avi")), Locked(Plain(QStringLiteral("a.avi")), kKey));
-    EXPECT_EQ(Contents(QStringLiteral("b.avi")), Locked(Plain(QStringLiteral("b.avi")), kKey));
-    EXPECT_FALSE(QFile::exists(never));
-    EXPECT_TRUE(boxes.Shown().empty()) << "no box may come up";
-}
-
-// The field cannot change during a batch as a person uses the dialog (every
-// window the batch brings up is modal); a change made all the same reaches
-// the next batch only.
-TEST_F(BatchCommandsTest, KeyIsReadFromTheFieldOncePerBatchAtMostEightBytes)
-{
-    ChooseOnce({MakePlain(QStringLiteral("a.avi")), MakePlain(QStringLiteral("b.avi")),
-                MakePlain(QStringLiteral("c.avi"))});
-    m_dialog->m_editKey->setText(QStringLiteral("abcdefghXYZ"));
-    BatchLog log;
-    log.jobs = 1;
-    log.beforeReport = [&](std::size_t, const BatchResult&) {
-        m_dialog->m_editKey->setText(QStringLiteral("xyz"));
-    };
-    m_dialog->m_fileBatch = WatchedBatch(log);
-    m_dialog->OnEncrypt();
-    EXPECT_EQ(log.key, "abcdefgh");
-    for (const char* name : {"a.avi", "b.avi", "c.avi"})
-        EXPECT_EQ(Contents(QString::fromLatin1(name)),
-                  Locked(Plain(QString::fromLatin1(name)), QStringLiteral("abcdefgh")))
-            << name;
-    EXPECT_EQ(m_dialog->ReadKey(), "xyz");
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("Invalid key\n") + paths[0],
+                           QStringLiteral("Invalid key\n") + paths[2]}));
+    EXPECT_EQ(Contents(names[0]), locked[0]);
+    EXPECT_EQ(Contents(names[1]), Plain(names[1]));
+    EXPECT_EQ(Contents(names[2]), locked[2]);
 }
 
 // ---------------------------------------------------------------------------
-// Failures end the batch; the guard around the button reports them
-
-namespace {
-
-// What stands at the second path.
-enum class Second {
-    folder,      // which the operation refuses
-    plainFile,   // on which the operation runs out of memory
-    loopOfLinks, // which the existence check cannot look at
-};
-
-struct FailureCase {
-    const char* name;
-    Second second;
-    const char* text; // %1: the second path
-    unsigned style;
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-} // namespace
-
-class BatchFailureTest : public BatchCommandsTest, public testing::WithParamInterface<FailureCase>
-{};
-
-TEST_P(BatchFailureTest, FailureLeavesTheWalkAndIsReportedOnce)
-{
-    const FailureCase& c = GetParam();
-    const QString first = MakePlain(QStringLiteral("1.avi"));
-    QString second;
-    switch (c.second) {
-    case Second::folder:
-        second = PathOf(QStringLiteral("folder"));
-        ASSERT_TRUE(QDir().mkdir(second));
-        break;
-    case Second::plainFile:
-        second = MakePlain(QStringLiteral("2.avi"));
-        break;
-    case Second::loopOfLinks:
-        second = PathOf(QStringLiteral("loop-a"));
-        ASSERT_TRUE(QFile::link(QStringLiteral("loop-b"), second));
-        ASSERT_TRUE(QFile::link(QStringLiteral("loop-a"), PathOf(QStringLiteral("loop-b"))));
-        break;
-    }
-    const QString third = MakePlain(QStringLiteral("3.avi"));
-
-    ChooseOnce({first, second, third});
-    MessageBoxHook boxes;
-    // Memory runs out only where a stand-in makes it.
-    if (c.second == Second::plainFile)
-        m_dialog->m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view key) {
-            if (path == Std(second))
-                throw std::bad_alloc();
-            EncryptFile(path, key);
-            return BatchOutcome::done;
-        });
-    RunCommand([&] { m_dialog->OnEncrypt(); });
-
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, QString::fromLatin1(c.text).arg(second));
-    EXPECT_EQ(boxes.Shown()[0].style, c.style);
-    EXPECT_EQ(Contents(QStringLiteral("1.avi")), Locked(Plain(QStringLiteral("1.avi")), kKey));
-    EXPECT_EQ(Contents(QStringLiteral("3.avi")), Plain(QStringLiteral("3.avi")));
-    EXPECT_TRUE(m_dialog->isVisible());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, BatchFailureTest,
-    testing::Values(
-        FailureCase{"Folder", Second::folder, "Access to %1 was denied.", MB_ICONSTOP},
-        FailureCase{"OutOfMemory", Second::plainFile, "Out of memory.", MB_ICONEXCLAMATION | MB_SYSTEMMODAL},
-        FailureCase{"ExistenceCheckFails", Second::loopOfLinks, "%1 contains an invalid path.", MB_ICONSTOP}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
-
-// A file after the failed one that the batch could not put back: the one box
-// of the failure names it below the failure's own text, with the failure's
-// icon.
-TEST_F(BatchCommandsTest, AFileNotPutBackIsNamedInTheFailuresBox)
-{
-    const QString first = MakePlain(QStringLiteral("1.avi"));
-    const QString second = MakePlain(QStringLiteral("2.avi"));
-    const QString third = MakePlain(QStringLiteral("3.avi"));
-    ChooseOnce({first, second, third});
-    m_dialog->m_fileBatch = [&](std::span<const std::string_view>, const BatchOptions&,
-                                BatchObserver& observer) {
-        observer.ChunkStarting(0, 3);
-        observer.Report(0, {BatchOutcome::done, nullptr});
-        observer.Report(1,
-                        {BatchOutcome::failed,
-                         std::make_exception_ptr(CFileException(CFileException::hardIO, EIO, Std(second)))});
-        observer.Report(2,
-                        {BatchOutcome::notPutBack,
-                         std::make_exception_ptr(CFileException(CFileException::hardIO, EIO, Std(third)))});
-        return BatchEnd{3, false, true};
-    };
-    MessageBoxHook boxes;
-    Click(IDC_ENCRYPT);
-
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text,
-              QStringLiteral("A hardware I/O error was reported while accessing %1.\n\n").arg(second)
-                  + QString::fromStdString(NotPutBackText(Std(third), BatchOperation::encrypt)));
-    EXPECT_EQ(boxes.Shown()[0].style, MB_ICONSTOP);
-    EXPECT_EQ(boxes.Shown()[0].owner, m_dialog.get());
-    EXPECT_TRUE(m_dialog->isVisible());
-}
-
-// ---------------------------------------------------------------------------
-// Long batches and large selections
+// Long batches
 
 TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
 {
@@ -669,7 +466,11 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     EXPECT_EQ(progress.modality, Qt::WindowModal);
     EXPECT_EQ(progress.parent, m_dialog.get());
     EXPECT_FALSE(progressCameInsideAFile);
-    EXPECT_TRUE(label.endsWith(QStringLiteral(" of 40 files done"))) << label.toStdString();
+    // The files done before the one in hand, at most.
+    const QRegularExpressionMatch count =
+        QRegularExpression(QStringLiteral("^(\\d+) of 40 files done$")).match(label);
+    ASSERT_TRUE(count.hasMatch()) << label.toStdString();
+    EXPECT_LT(count.captured(1).toInt(), callsAtCancel) << "a file counted before it was done";
     EXPECT_GT(calls, 0);
     EXPECT_LT(calls, 40);
     EXPECT_EQ(calls, callsAtCancel) << "Cancel stops before the next file";
@@ -679,45 +480,6 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     // (whose chooser the user cancels).
     ClickThroughWindowSystem(IDC_ENCRYPT);
     EXPECT_EQ(m_choosers, 2);
-}
-
-// On the real batch, a few files held at a time: the window counts the files
-// reported, and Cancel, clicked while a chunk is being worked on, lets that
-// chunk finish and starts no other.
-TEST_F(BatchCommandsTest, CancelLetsOnlyTheChunkInHandFinish)
-{
-    QStringList paths;
-    for (int i = 0; i < 40; ++i)
-        paths << MakePlain(QStringLiteral("f%1.avi").arg(i, 2, 10, QLatin1Char('0')));
-    ChooseOnce(paths);
-    m_dialog->m_progressTiming = {ProgressPacing::Clock::duration::zero(),
-                                  ProgressPacing::Clock::duration::zero()};
-    BatchLog log;
-    log.jobs = 8;
-    QStringList labels;
-    log.beforeChunk = [&](std::size_t, std::size_t) {
-        BatchProgressWindow* window = ProgressWindow();
-        ASSERT_NE(window, nullptr);
-        labels << window->findChild<QLabel*>()->text();
-        if (labels.size() == 2) {
-            EXPECT_TRUE(ModalDriver::ClickButton(window, QStringLiteral("Cancel")));
-        }
-    };
-    m_dialog->m_fileBatch = WatchedBatch(log);
-    m_dialog->OnEncrypt();
-
-    ASSERT_EQ(log.chunks.size(), 2u);
-    const std::size_t end = log.chunks[1].second;
-    EXPECT_LT(end, static_cast<std::size_t>(paths.size()));
-    EXPECT_EQ(labels,
-              (QStringList{QStringLiteral("0 of 40 files done"),
-                           QStringLiteral("%1 of 40 files done").arg(log.chunks[1].first)}));
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString name = QFileInfo(paths[i]).fileName();
-        EXPECT_EQ(Contents(name), static_cast<std::size_t>(i) < end ? Locked(Plain(name), kKey) : Plain(name))
-            << i;
-    }
-    EXPECT_EQ(ProgressWindow(), nullptr);
 }
 
 TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFirst)
@@ -766,59 +528,4 @@ TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFir
     EXPECT_TRUE(boxes[25].aboveMainDialog);
     EXPECT_FALSE(boxes[25].progressAlive);
     EXPECT_EQ(Contents(QStringLiteral("f29.avi")), lastLocked);
-}
-
-// However fast the files go, the window is brought up to date (and
-// repainted) at most about 20 times a second, and still moves on.
-TEST_F(BatchCommandsTest, LongBatchUpdatesTheProgressAtMostTwentyTimesASecond)
-{
-    const QString path = MakePlain(QStringLiteral("same.avi"));
-    const int count = 30000;
-    ChooseOnce(QStringList(count, path));
-
-    QElapsedTimer shown;
-    QStringList texts;
-    m_dialog->m_fileBatch = OneAfterAnother([&](const std::string&, std::string_view) {
-        BatchProgressWindow* window = ProgressWindow();
-        if (!window) {
-            QThread::msleep(20); // until the window comes up
-            return BatchOutcome::done;
-        }
-        if (!shown.isValid())
-            shown.start();
-        const QString text = window->findChild<QLabel*>()->text();
-        if (texts.isEmpty() || texts.back() != text)
-            texts << text;
-        return BatchOutcome::done;
-    });
-    m_dialog->OnEncrypt();
-
-    ASSERT_TRUE(shown.isValid()) << "the progress window never came up";
-    const qint64 elapsed = shown.elapsed();
-    EXPECT_GE(texts.size(), 1);
-    const qint64 updateEveryMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(ProgressTiming().updateEvery).count();
-    EXPECT_LE(texts.size(), elapsed / updateEveryMs + 2)
-        << texts.size() << " updates in " << elapsed << " ms";
-}
-
-// Far more than the 260 characters the classic chooser could return.
-TEST_F(BatchCommandsTest, ThousandsOfChosenFilesAreAllProcessed)
-{
-    const int count = 3000;
-    QStringList chosen;
-    for (int i = 0; i < count; ++i)
-        chosen << MakeFile(QStringLiteral("clip %1.avi").arg(i, 4, 10, QLatin1Char('0')), {});
-    ChooseOnce(chosen);
-
-    std::vector<std::string> calls;
-    m_dialog->m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view) {
-        calls.push_back(path);
-        return BatchOutcome::done;
-    });
-    m_dialog->OnEncrypt();
-
-    ASSERT_EQ(calls.size(), static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i)
-        EXPECT_EQ(calls[static_cast<size_t>(i)], Std(chosen[i]));
 }

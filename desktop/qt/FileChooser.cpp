@@ -1,10 +1,19 @@
-#include "desktop/qt/BatchCommands.h"
+#include "desktop/qt/FileChooser.h"
+
+#include "desktop/FileChooserSettings.h"
 
 #include <QFileDialog>
 #include <QLayout>
 #include <QSettings>
 
+#include <string_view>
+
 namespace {
+
+QString Text(std::string_view ascii)
+{
+    return QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
+}
 
 // Qt's own chooser keeps its last folder, history and sidebar in a settings
 // file of its own (QtProject.conf, in Qt's native settings format under the
@@ -35,16 +44,14 @@ ChosenFiles ChooseFilesInDialog(QWidget* owner)
     // platform theme offers the desktop's chooser (GTK, the portal), that one
     // opens; elsewhere Qt's own.
     QFileDialog chooser(owner);
-    // The desktop's chooser leaves its title bar empty unless told.
-    chooser.setWindowTitle(QStringLiteral("Open"));
+    chooser.setWindowTitle(Text(FileChooserSettings::kTitle));
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     chooser.setFileMode(QFileDialog::ExistingFiles);
-    chooser.setDefaultSuffix(QStringLiteral("Media"));
-    // Videos come in too many formats to list: the entry shows every file,
-    // and its label alone is shown.
-    chooser.setNameFilter(QStringLiteral("Video Files (*)"));
+    chooser.setDefaultSuffix(Text(FileChooserSettings::kDefaultExtension));
+    // The one entry shows every file, and its label alone is shown.
+    chooser.setNameFilter(Text(FileChooserSettings::kFilterName) + QStringLiteral(" (*)"));
     chooser.setOption(QFileDialog::HideNameFilterDetails);
-    chooser.selectFile(QStringLiteral("*.*"));
+    chooser.selectFile(Text(FileChooserSettings::kFirstName));
     if (chooser.exec() != QDialog::Accepted)
         return {};
     // Qt's own chooser gives the default suffix to a typed name without one,

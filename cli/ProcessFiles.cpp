@@ -1,29 +1,20 @@
-#include "cli/RunLoop.h"
+#include "cli/ProcessFiles.h"
 
+#include "cli/Folders.h"
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
 #include "core/Batch.h"
 #include "core/FailureText.h"
+#include "core/FolderWalk.h"
 #include "core/Interruptions.h"
 #include "core/JournalKeeper.h"
 #include "core/Messages.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 
 namespace {
-
-// Writes one line and flushes it, so that standard output and standard
-// error keep their order when they go to the same place. Allocates nothing.
-void PrintLine(std::FILE* stream, std::initializer_list<std::string_view> parts)
-{
-    for (std::string_view part : parts)
-        WriteText(stream, part);
-    WriteText(stream, "\n");
-    std::fflush(stream);
-}
 
 // A file name as the messages show it: as given, or, when that could break
 // the line or reach the terminal as a control sequence, in the shell's
@@ -74,6 +65,12 @@ bool ReportOutcome(Command command, std::string_view path, const BatchResult& re
         ReportProblem(ShownName(path).View(), Messages::kInvalidKey);
         return false;
     default:
+        // A folder named without --recursive cannot be opened as a file:
+        // said as the refusal it is, not as the error that came of it.
+        if (FolderWalk::IsFolder(std::string(path))) {
+            ReportProblem(ShownName(path).View(), FolderRefusal(command));
+            return false;
+        }
         // Named once, as the user gave it, also where the error carries the
         // full path: the text after the name speaks of "the file".
         ReportProblem(ShownName(path).View(), DescribeFailureAfterName(result.failure).text);
@@ -145,7 +142,11 @@ int ProcessFiles(Command command, std::string_view key, const std::vector<std::s
     // A stop or an end that came while the last files were changed is acted
     // on now that they are whole and what became of them has been said.
     if (observer.Ended() || EndRequested()) {
-        const std::size_t untouched = files.size() - end.reached + filesAfter;
+        // A folder among them was never a file to do (it is refused when
+        // reached), so it is not counted.
+        std::size_t untouched = filesAfter;
+        for (std::size_t i = end.reached; i < files.size(); ++i)
+            untouched += FolderWalk::IsFolder(std::string(files[i])) ? 0 : 1;
         if (end.reached > 0 && untouched > 0)
             ReportInterruption(files[end.reached - 1], untouched);
         return EndAsRequested();

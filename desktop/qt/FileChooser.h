@@ -34,8 +34,7 @@ struct ChosenFiles {
 using ChooseFiles = std::function<ChosenFiles(QWidget* owner)>;
 
 // The open-file chooser, the desktop's where the platform theme gives one,
-// else Qt's own: several existing files, the default suffix "Media" (for a
-// typed name, in Qt's own), "*.*" in the name box at first, the one filter
-// "Video Files". Returns the files' URLs in the order the chooser gives them.
-// Nothing of the chooser's state is saved.
+// else Qt's own, set up as desktop/FileChooserSettings.h says (the default
+// suffix only for a typed name, in Qt's own). Returns the files' URLs in the
+// order the chooser gives them. Nothing of the chooser's state is saved.
 ChosenFiles ChooseFilesInDialog(QWidget* owner);
