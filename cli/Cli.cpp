@@ -2,12 +2,12 @@
 
 #include "cli/Arguments.h"
 #include "cli/Folders.h"
-#include "cli/Interruptions.h"
 #include "cli/KeyInput.h"
 #include "cli/Mending.h"
 #include "cli/Output.h"
 #include "cli/ProcessFiles.h"
 #include "cli/Usage.h"
+#include "core/Interruptions.h"
 
 #include <cerrno>
 #include <cstdio>

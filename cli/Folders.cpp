@@ -1,11 +1,11 @@
 #include "cli/Folders.h"
 
-#include "cli/Interruptions.h"
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
 #include "core/FailureText.h"
 #include "core/FolderWalk.h"
+#include "core/Interruptions.h"
 
 #include <cstdio>
 

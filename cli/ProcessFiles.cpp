@@ -1,13 +1,13 @@
 #include "cli/ProcessFiles.h"
 
 #include "cli/Folders.h"
-#include "cli/Interruptions.h"
 #include "cli/Output.h"
 #include "cli/ShellQuote.h"
 #include "cli/Usage.h"
 #include "core/Batch.h"
 #include "core/FailureText.h"
 #include "core/FolderWalk.h"
+#include "core/Interruptions.h"
 #include "core/JournalKeeper.h"
 #include "core/Messages.h"
 

@@ -11,7 +11,7 @@
 // failed. Reports each refusal or failure on standard error as
 // "quorvel-cli: PATH: MESSAGE", with the file named as given, and, when
 // verbose, each file done on standard output. Returns the exit status: 0 when
-// every file was done, else 1. A signal to end (Interruptions.h) ends the run
+// every file was done, else 1. A signal to end (core/Interruptions.h) ends the run
 // after the file it came during, saying how many files were left as they
 // were, and the program with it; a stop stops it there until it is continued.
 //

@@ -1,14 +1,14 @@
 #include "core/Batch.h"
 #include "core/BatchSeam.h"
 
+#include "core/File.h"
 #include "core/FileBarrier.h"
 #include "core/FileChange.h"
 #include "core/FileException.h"
 #include "core/FileExists.h"
+#include "core/SignalHold.h"
 
-#include "core/File.h"
 // The system's own (core/posix or core/win, chosen by the build).
-#include "SignalHold.h"
 #include "SysCalls.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ struct IdHash {
 
 // Threads that run one task over a range of items together with the caller.
 // They are made while the caller holds the signals that end or stop the
-// program (SignalHold.h), so that they hold them from their first
+// program (core/SignalHold.h), so that they hold them from their first
 // instruction: a signal never lands in one of them, and the files they open
 // and close keep the caller's hold.
 class Workers

@@ -35,11 +35,17 @@ struct DesktopPort {
     // so it must not throw.
     std::function<void()> closeProgress;
     // Asked between two chunks of a batch's files, when no file is held:
-    // whether the program is to end (a signal or the session's end came),
-    // which ends the batch there and leaves the rest untouched. A front may
-    // also act there on a request to stop, and return once continued.
-    // Unset: never.
+    // whether the program is to end, for a front that learns of it on
+    // another thread (a signal), where the batch may not take events; true
+    // counts as MainDialogModel::EndProgram. A front may also act there on a
+    // request to stop, and return once continued. Unset: only EndProgram
+    // ends the program.
     std::function<bool()> endRequested;
+    // Ends the main dialog's run, and with it the program's; a front may end
+    // every event loop over the dialog too. The dialog's rules call it
+    // when the program is to end and no batch runs (EndProgram), so also
+    // under the chooser or a box. Must not throw.
+    std::function<void()> endDialog;
     // Runs the About box modally.
     std::function<void()> openAboutBox;
     // Shows the line under the key group that names the files handed to the

@@ -5,12 +5,12 @@
 #include "core/KeyBlock.h"
 #include "core/Messages.h"
 #include "desktop/AppNames.h"
+#include "desktop/AtScopeExit.h"
 #include "desktop/DesktopMessages.h"
 #include "desktop/FailureReport.h"
 #include "desktop/FolderBatch.h"
 #include "desktop/HelpTopics.h"
 #include "desktop/InterruptedBatches.h"
-#include "desktop/SetForScope.h"
 #include "desktop/ShownName.h"
 #include "res/resource.h"
 
@@ -164,7 +164,12 @@ public:
     {
         if (m_betweenChunks)
             m_betweenChunks();
-        return !m_progress.GoOn(m_reported) || (m_port.endRequested && m_port.endRequested());
+        if (!m_progress.GoOn(m_reported))
+            return true;
+        // The program's end, told by the front (EndProgram) or asked of it.
+        if (!*m_ending && m_port.endRequested && m_port.endRequested())
+            *m_ending = true;
+        return *m_ending;
     }
 
     // The batch's failure, for the front's guard to report once the batch is
@@ -184,6 +189,8 @@ public:
 
     // Called between two chunks, before the batch asks whether to stop.
     std::function<void()> m_betweenChunks;
+    // Whether the program is to end (MainDialogModel::EndProgram).
+    bool* m_ending = nullptr;
     // Whether a file that names nothing at its turn is said ("... was not
     // found."): one handed to the program, not one chosen.
     bool m_sayVanished = false;
@@ -213,22 +220,6 @@ private:
     std::string m_firstLeftAlone;
     std::exception_ptr m_failure;
     std::string m_notes;
-};
-
-// Runs a call when it leaves its scope, also on a failure's way out.
-class AtScopeExit
-{
-public:
-    explicit AtScopeExit(std::function<void()> call)
-        : m_call(std::move(call))
-    {
-    }
-    ~AtScopeExit() { m_call(); }
-    AtScopeExit(const AtScopeExit&) = delete;
-    AtScopeExit& operator=(const AtScopeExit&) = delete;
-
-private:
-    std::function<void()> m_call;
 };
 
 } // namespace
@@ -353,6 +344,13 @@ void MainDialogModel::OnDecrypt()
     RunBatch(BatchOperation::decrypt);
 }
 
+void MainDialogModel::EndProgram()
+{
+    m_ending = true;
+    if (!m_batchPacing && m_port.endDialog)
+        m_port.endDialog();
+}
+
 void MainDialogModel::MendAtStart()
 {
     if (const std::optional<std::string> text = MendInterruptedBatchesAtStart())
@@ -398,24 +396,34 @@ void MainDialogModel::RunBatch(BatchOperation operation, const HandedFolders* fo
     std::vector<std::string> paths;
     const bool handed = !m_handedFiles.empty();
     std::size_t done = 0; // before lineGoes, which reads it at its end
-    std::optional<AtScopeExit> lineGoes;
-    if (handed) {
+    // The line says what a batch of handed files did, also when a failure
+    // ends it: the files before it are done.
+    const AtScopeExit lineGoes([this, handed, operation, &done] {
+        if (!handed)
+            return;
+        m_doneLine = DesktopMessages::BatchDoneText(done, operation != BatchOperation::decrypt);
+        ShowHandedFiles();
+    });
+    if (handed)
         paths.swap(m_handedFiles);
-        // Also when a failure ends the batch: the files before it are done.
-        lineGoes.emplace([this, operation, &done] {
-            m_doneLine = DesktopMessages::BatchDoneText(done, operation != BatchOperation::decrypt);
-            ShowHandedFiles();
-        });
-    } else {
+    else
         paths = m_port.chooseFiles();
-    }
-    if (paths.empty())
+    // The program's end may have come while the user chose.
+    if (paths.empty() || m_ending)
         return;
     const std::string key = ReadKey();
     const std::vector<std::string_view> views(paths.begin(), paths.end());
 
     ProgressWindowPacer progress(m_port, paths.size(), m_progressTiming);
-    const SetForScope<ProgressPacing> running(m_batchPacing, &progress.Pacing());
+    // While it is set, the batch runs: the program's end waits for it, also
+    // on a failure's way out. A batch started from a box of another leaves
+    // that to the outer one.
+    ProgressPacing* const outer = std::exchange(m_batchPacing, &progress.Pacing());
+    const AtScopeExit running([this, outer] {
+        m_batchPacing = outer;
+        if (!outer && m_ending && m_port.endDialog)
+            m_port.endDialog();
+    });
 
     DialogBatchObserver observer(progress, m_port, paths, operation,
                                  [this](std::string_view text) { ShowBoxDuringBatch(text); });
@@ -424,6 +432,7 @@ void MainDialogModel::RunBatch(BatchOperation operation, const HandedFolders* fo
     // was deleted or moved since, and is passed over quietly.
     observer.m_sayVanished = handed;
     observer.m_doneCount = &done;
+    observer.m_ending = &m_ending;
     observer.m_folders = folders;
 
     // The operation on one path: a video found in a folder is not locked a
@@ -496,6 +505,9 @@ void MainDialogModel::RunBatch(BatchOperation operation, const HandedFolders* fo
 
 void MainDialogModel::ShowBoxDuringBatch(std::string_view text)
 {
+    // No one is left to answer it.
+    if (m_ending)
+        return;
     if (m_batchPacing)
         m_batchPacing->Pause(Clock::now());
     m_port.showBox(text);

@@ -126,8 +126,8 @@ public:
     // The failure then leaves this function, for the front's guard to report.
     // A long batch shows its progress through the port, counting the files
     // the batch has reported; its Cancel stops the batch before the next few
-    // files are taken up, and so does the program's end
-    // (DesktopPort::endRequested).
+    // files are taken up, and so does the program's end (EndProgram,
+    // DesktopPort::endRequested).
     //
     // The batch keeps a journal of its files (core/JournalKeeper.h, through
     // the engine's hook), so that a batch cut short is put right at the next
@@ -138,6 +138,14 @@ public:
     // At start: puts right what an interrupted batch left, and says so in
     // one box listing the files, when there were any.
     void MendAtStart();
+
+    // The program is to end (a signal; the session's end), told by the front
+    // between its events, so when no file is held: a running batch opens no
+    // further file and shows no further box, and the dialog ends
+    // (DesktopPort::endDialog) once the batch is over, also on a failure's
+    // way out; otherwise it ends now, and files chosen meanwhile are left
+    // alone.
+    void EndProgram();
 
     // The Help button and the window menu's About entry open the About box.
     void OnHelpButton();
@@ -166,8 +174,9 @@ private:
     void RunFolderBatch(BatchOperation operation);
     void RunBatch(BatchOperation operation, const HandedFolders* folders);
 
-    ProgressPacing* m_batchPacing = nullptr;        // the running batch's, if any
+    ProgressPacing* m_batchPacing = nullptr;        // the running batch's, while one runs
     bool m_journalProblemSaid = false;              // once in the program's run
+    bool m_ending = false;                          // the program is to end (EndProgram)
     std::vector<std::string> m_handedFiles;         // the next batch's, if handed
     std::unique_ptr<HandedFolders> m_handedFolders; // or the folders handed
     std::string m_doneLine; // what the last batch of handed files did, until the next command

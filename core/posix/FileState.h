@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SignalHold.h"
+#include "core/SignalHold.h"
 
 #include <cstdint>
 

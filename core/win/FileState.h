@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SignalHoldObject.h"
+#include "core/SignalHold.h"
 
 #include <cstdint>
 #include <string>

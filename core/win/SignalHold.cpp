@@ -1,4 +1,6 @@
-#include "SignalHold.h"
+#include "core/SignalHold.h"
+
+#include "HeldSignalAction.h"
 
 namespace {
 
@@ -41,22 +43,24 @@ void InstallOnce()
 
 } // namespace
 
+// Every hold counts, whichever thread makes it: the events are the
+// process's, not a thread's.
 void SignalHold::Hold() noexcept
 {
-    if (m_held)
+    if (m_held != Held::no)
         return;
     InstallOnce();
     ::AcquireSRWLockExclusive(&g_lock);
     ++g_holds;
     ::ReleaseSRWLockExclusive(&g_lock);
-    m_held = true;
+    m_held = Held::yes;
 }
 
 void SignalHold::Release() noexcept
 {
-    if (!m_held)
+    if (m_held == Held::no)
         return;
-    m_held = false;
+    m_held = Held::no;
     ::AcquireSRWLockExclusive(&g_lock);
     const bool last = --g_holds == 0;
     const bool act = last && g_pending;
@@ -76,14 +80,6 @@ void SignalHold::Release() noexcept
     }
     // As the system's own handler ends a program on any of the events.
     ::ExitProcess(STATUS_CONTROL_C_EXIT);
-}
-
-bool HeldSignalPending() noexcept
-{
-    ::AcquireSRWLockShared(&g_lock);
-    const bool pending = g_pending;
-    ::ReleaseSRWLockShared(&g_lock);
-    return pending;
 }
 
 void SetHeldSignalAction(void (*action)(DWORD event)) noexcept

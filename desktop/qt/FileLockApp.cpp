@@ -1,8 +1,9 @@
 #include "desktop/qt/FileLockApp.h"
 
+#include "desktop/AtScopeExit.h"
 #include "desktop/HelpTopics.h"
-#include "desktop/SetForScope.h"
 #include "desktop/qt/FileLockDialog.h"
+#include "desktop/qt/SignalsReach.h"
 
 #include <QDir>
 #include <QTimer>
@@ -56,7 +57,9 @@ bool CFileLockApp::InitInstance()
     CFileLockDialog dialog;
     if (!m_filesToOpen.empty())
         dialog.HandFilesOpened(m_filesToOpen);
-    const SetForScope<QWidget> mainWindow(m_pMainWnd, &dialog);
+    m_pMainWnd = &dialog;
+    const AtScopeExit mainWindowGoes([this] { m_pMainWnd = nullptr; });
+    const SignalsReachDialog signalsReach(dialog);
     // What an interrupted batch left is put right before any command, and
     // said once the dialog shows.
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.MendAtStart(); });

@@ -1,5 +1,6 @@
 #include "desktop/qt/FileLockDialog.h"
 
+#include "core/Interruptions.h"
 #include "desktop/AppNames.h"
 #include "desktop/DesktopMessages.h"
 #include "desktop/DialogTemplate.h"
@@ -11,7 +12,6 @@
 #include "desktop/qt/MessageBox.h"
 #include "desktop/qt/ProgramIcon.h"
 #include "desktop/qt/Settings.h"
-#include "desktop/qt/SignalWatch.h"
 #include "desktop/qt/WinApp.h"
 #include "res/resource.h"
 
@@ -172,7 +172,11 @@ DesktopPort CFileLockDialog::MakePort()
     port.showProgress = [this](std::size_t done, std::size_t total) { m_progress.Show(done, total); };
     port.progressCancelled = [this] { return m_progress.Cancelled(); };
     port.closeProgress = [this] { m_progress.Close(); };
-    port.endRequested = EndSignalled;
+    // A signal is noted on a thread of its own (core/Interruptions.h); a
+    // batch asks for it between two chunks, also where it takes no events.
+    port.endRequested = EndRequested;
+    // Every event loop ends, so also a box or the chooser over the dialog.
+    port.endDialog = [] { QCoreApplication::exit(0); };
     port.openAboutBox = [this] {
         CAboutBox about(this);
         about.exec();

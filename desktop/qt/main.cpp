@@ -1,7 +1,7 @@
 #include "desktop/qt/FileLockApp.h"
-#include "desktop/qt/SignalWatch.h"
 #include "desktop/qt/StartFailure.h"
 
+#include "core/Interruptions.h"
 #include "core/StandardStreams.h"
 
 #include <optional>
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     // A closed standard stream must not become a file being locked.
     OpenClosedStandardStreams();
     // Before Qt starts any thread, so that every one holds the signals.
-    WatchSignals();
+    WatchInterruptions();
     // Every argument is a file to open: none of Qt's own options (-style,
     // -reverse, -qwindowgeometry...) may change what the program shows, so
     // Qt is handed the program's name alone.
@@ -24,10 +24,9 @@ int main(int argc, char** argv)
         std::optional<StartFailureGuard> startGuard(std::in_place);
         CFileLockApp app(programOnly, argv);
         startGuard.reset();
-        const SignalsReachApplication signalsReach(&app);
         app.m_filesToOpen = std::move(files);
         app.InitInstance();
     }
-    EndAsSignalled();
-    return 0;
+    // Dies of the signal that ended it, if one did.
+    return EndAsRequested();
 }

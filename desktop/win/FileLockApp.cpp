@@ -2,7 +2,7 @@
 
 #include "core/FilePath.h"
 #include "core/Utf16.h"
-#include "desktop/SetForScope.h"
+#include "desktop/AtScopeExit.h"
 #include "desktop/win/FileLockDialog.h"
 
 #include <shellapi.h>
@@ -30,7 +30,8 @@ bool CFileLockApp::InitInstance()
     CFileLockDialog dialog;
     if (!m_filesToOpen.empty())
         dialog.HandFiles(m_filesToOpen);
-    const SetForScope<CDialog> mainWindow(m_pMainWnd, &dialog);
+    m_pMainWnd = &dialog;
+    const AtScopeExit mainWindowGoes([this] { m_pMainWnd = nullptr; });
     // What an interrupted batch left is put right before the dialog takes
     // any command, and said in one box.
     dialog.MendAtStart();

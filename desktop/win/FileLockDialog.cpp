@@ -110,7 +110,7 @@ DesktopPort CFileLockDialog::MakePort()
     DesktopPort port = ApplicationPort();
     port.chooseFiles = [this] { return m_chooseFiles(m_hWnd); };
     port.readKeyField = [this] { return AnsiKeyBytes(WindowText(GetDlgItem(IDC_KEY))); };
-    port.endRequested = [this] { return m_sessionEnding; };
+    port.endDialog = [this] { EndDialog(IDCANCEL); };
     port.openAboutBox = [] {
         CAboutBox about;
         about.DoModal();
@@ -186,12 +186,12 @@ bool CFileLockDialog::OnCommand(WORD id, WORD code, HWND control)
     case IDC_ENCRYPT:
         if (code != BN_CLICKED)
             return false;
-        RunBatchCommand(&MainDialogModel::OnEncrypt);
+        OnEncrypt();
         return true;
     case IDC_DECRYPT:
         if (code != BN_CLICKED)
             return false;
-        RunBatchCommand(&MainDialogModel::OnDecrypt);
+        OnDecrypt();
         return true;
     case IDC_HELPBTN:
         if (code != BN_CLICKED)
@@ -208,44 +208,16 @@ bool CFileLockDialog::OnCommand(WORD id, WORD code, HWND control)
     }
 }
 
-void CFileLockDialog::RunBatchCommand(void (MainDialogModel::*command)())
-{
-    // Also on a failure's way out, which the guard reports afterwards.
-    struct Running {
-        CFileLockDialog& dialog;
-        explicit Running(CFileLockDialog& batchDialog)
-            : dialog(batchDialog)
-        {
-            dialog.m_batchRunning = true;
-        }
-        ~Running()
-        {
-            dialog.m_batchRunning = false;
-            if (dialog.m_sessionEnding)
-                dialog.EndDialog(IDCANCEL);
-        }
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-    } running(*this);
-    (this->*command)();
-}
-
-void CFileLockDialog::OnEndSession()
-{
-    // The system may end the program at any moment once this returns: the
-    // batch opens no further file. This runs only between two chunks of
-    // files (a batch takes messages only in its boxes), so none is open now.
-    m_sessionEnding = true;
-    if (!m_batchRunning)
-        EndDialog(IDCANCEL);
-}
-
 bool CFileLockDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result)
 {
     switch (message) {
     case WM_ENDSESSION:
+        // The system may end the program at any moment once this returns:
+        // a batch opens no further file. This comes only between two chunks
+        // of files (a batch takes messages only in its boxes), so none is
+        // open now.
         if (wParam)
-            OnEndSession();
+            EndProgram();
         result = 0;
         return true;
     case WM_SYSCOMMAND:

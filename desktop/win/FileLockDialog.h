@@ -26,9 +26,6 @@ public:
     bool OnPaint();
     // Files dropped onto the dialog: handed to it as its next batch.
     void OnDropFiles(HDROP drop);
-    // The session is ending (WM_ENDSESSION): a running batch ends after the
-    // files in hand, then the dialog closes; an idle dialog closes now.
-    void OnEndSession();
 
     HICON m_hIcon = nullptr;      // the program icon at the large icon size
     HICON m_hSmallIcon = nullptr; // and at the small one, for the caption
@@ -45,13 +42,6 @@ protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 
 private:
-    // Encrypt or Decrypt, noting that a batch runs; when the session ended
-    // meanwhile, the dialog closes after it.
-    void RunBatchCommand(void (MainDialogModel::*command)());
-
-    bool m_batchRunning = false;
-    bool m_sessionEnding = false;
-
     // The port of the dialog's rules: the chooser, the key field, the boxes
     // and the About box of this dialog.
     DesktopPort MakePort();

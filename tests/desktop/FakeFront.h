@@ -31,6 +31,7 @@ struct FakeFront {
     int progressClosed = 0;
     std::size_t endAfter = SIZE_MAX; // the program is to end once asked more often
     std::size_t endAsked = 0;
+    int dialogEnded = 0; // times the front was asked to end the dialog
     // The handed files' line and tooltip as last shown; empty: hidden.
     std::string handedLine;
     std::string handedList;
@@ -65,6 +66,7 @@ struct FakeFront {
         };
         port.closeProgress = [this] { ++progressClosed; };
         port.endRequested = [this] { return ++endAsked > endAfter; };
+        port.endDialog = [this] { ++dialogEnded; };
         port.openAboutBox = [this] { ++aboutBoxes; };
         // The tests' paths are the system's: on Windows "\" ends a folder.
         port.folderSeparators = "/\\";

@@ -267,6 +267,90 @@ TEST_F(MainDialogModelTest, AShortBatchShowsNoProgressAndAFrontWithoutProgressIs
     EXPECT_EQ(ReadFile(m_front.chosen[1]), Plain("2.avi"));
 }
 
+// The program's end (a signal, the session's end) as the front tells it:
+// an idle or choosing dialog ends at once, and the files chosen meanwhile
+// are left alone; a running batch opens no further file and the dialog ends
+// once it is over, also when a failure ends it; the front's own answer
+// between two chunks counts the same.
+TEST_F(MainDialogModelTest, TheProgramsEndEndsAnIdleDialogAtOnceAndARunningBatchAfterIt)
+{
+    EXPECT_EQ(m_front.dialogEnded, 0);
+    m_model.EndProgram();
+    EXPECT_EQ(m_front.dialogEnded, 1) << "idle";
+
+    enum class When { inTheChooser, inABox, inAFailingFile, askedOfTheFront };
+    for (const When when : {When::inTheChooser, When::inABox, When::inAFailingFile, When::askedOfTheFront}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        FakeFront front;
+        const std::string prefix = "w" + std::to_string(static_cast<int>(when));
+        for (std::size_t i = 0; i < 3; ++i)
+            front.chosen.push_back(MakePlain(Numbered(prefix, i)));
+        EncryptFile(front.chosen[0], "Qwertyui"); // its Invalid key box comes between two files
+        for (std::size_t i = 1; i < 3; ++i)
+            EncryptFile(front.chosen[i], "Abcdefgh");
+        if (when == When::askedOfTheFront)
+            front.endAfter = 1;
+        MainDialogModel model(front.Port());
+        int endedDuring = -1;
+        const auto endNow = [&] {
+            model.EndProgram();
+            endedDuring = front.dialogEnded;
+        };
+        if (when == When::inTheChooser)
+            model.m_port.chooseFiles = [&] {
+                endNow();
+                return front.chosen;
+            };
+        if (when == When::inABox)
+            front.onBox = [&](std::string_view) { endNow(); };
+        // One file a chunk.
+        model.m_fileBatch = OneAfterAnother([&](const std::string& path, std::string_view key) {
+            if (when == When::inAFailingFile) {
+                endNow();
+                throw CFileException(CFileException::accessDenied, 0, path);
+            }
+            return DecryptFile(path, key) == DecryptResult::unlocked ? BatchOutcome::done
+                                                                     : BatchOutcome::invalidKey;
+        });
+        if (when == When::inAFailingFile) {
+            EXPECT_THROW(model.OnDecrypt(), CFileException);
+        } else {
+            model.OnDecrypt();
+        }
+
+        if (when == When::inTheChooser) {
+            EXPECT_EQ(endedDuring, 1) << "no batch runs yet: the dialog ends at once";
+        } else if (when != When::askedOfTheFront) {
+            EXPECT_EQ(endedDuring, 0) << "ended while the batch ran";
+        }
+        EXPECT_EQ(front.dialogEnded, 1) << "not ended once, when the batch was over";
+        // The files after the end's request are untouched: the chooser's
+        // before the first, the box's and the front's after the first.
+        const std::size_t untouchedFrom = when == When::inTheChooser ? 0 : 1;
+        for (std::size_t i = untouchedFrom; i < 3; ++i)
+            EXPECT_EQ(ReadFile(front.chosen[i]),
+                      Locked(Plain(Numbered(prefix, i)), i == 0 ? "Qwertyui" : "Abcdefgh"))
+                << i;
+    }
+
+    // No one is left to answer a box: those of the chunk in hand after the
+    // first are not shown.
+    FakeFront front;
+    for (std::size_t i = 0; i < 3; ++i) {
+        front.chosen.push_back(MakePlain(Numbered("box", i)));
+        EncryptFile(front.chosen.back(), "Qwertyui");
+    }
+    MainDialogModel model(front.Port());
+    front.onBox = [&](std::string_view) { model.EndProgram(); };
+    BatchLog log;
+    log.jobs = 4;
+    model.m_fileBatch = WatchedBatch(log);
+    model.OnDecrypt();
+    EXPECT_EQ(log.chunks.size(), 1u);
+    EXPECT_EQ(front.boxes.size(), 1u);
+    EXPECT_EQ(front.dialogEnded, 1);
+}
+
 // However fast the files go, the window comes up and is brought up to date
 // only when the pacing says so (ProgressPacing below): with an update due
 // once an hour, it shows its first count alone; with the window due after

@@ -9,13 +9,14 @@
 #include "TestFiles.h"
 #include "WinTestFiles.h"
 
-#include "SignalHold.h"
+#include "HeldSignalAction.h"
 #include "SysCalls.h"
-#include "cli/Interruptions.h"
 #include "cli/ProcessFiles.h"
 #include "core/File.h"
 #include "core/FileException.h"
 #include "core/FileLockSeam.h"
+#include "core/Interruptions.h"
+#include "core/SignalHold.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,26 @@ BOOL WINAPI LastHandler(DWORD)
     return TRUE;
 }
 
+// Set by a handler called just before the file layer's, on the same
+// thread: the event has come, and the file layer's handler takes it next.
+HANDLE g_arrived = nullptr;
+
+BOOL WINAPI Arrived(DWORD)
+{
+    ::SetEvent(g_arrived);
+    return FALSE;
+}
+
+// Whether the event has come to the file layer's handler, which takes it
+// in a moment after the handler before it.
+bool ArrivedAtTheFileLayer()
+{
+    if (::WaitForSingleObject(g_arrived, 0) != WAIT_OBJECT_0)
+        return false;
+    ::Sleep(100);
+    return true;
+}
+
 // Stands in for the end of the program that the end of the hold brings.
 std::string g_path;
 int g_actions = 0;
@@ -56,7 +77,7 @@ class CtrlCAtFirstWrite : public SysCalls
 {
 public:
     // heard: whether the event has been taken in, to be acted on later.
-    explicit CtrlCAtFirstWrite(bool (*heard)() = [] { return HeldSignalPending(); })
+    explicit CtrlCAtFirstWrite(bool (*heard)() = ArrivedAtTheFileLayer)
         : m_heardBy(heard)
     {
     }
@@ -88,12 +109,19 @@ protected:
         if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode))
             GTEST_SKIP() << "needs a console (run it through run_in_pty.py)";
         // Installed once and before the file layer's handler (which comes
-        // with the first file), so always called after it.
+        // with the first hold), so always called after it; and one after it,
+        // so called just before it.
         if (!g_passedOn) {
             g_passedOn = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
             ASSERT_TRUE(::SetConsoleCtrlHandler(LastHandler, TRUE));
+            SignalHold first;
+            first.Hold();
+            first.Release();
+            g_arrived = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            ASSERT_TRUE(::SetConsoleCtrlHandler(Arrived, TRUE));
         }
         ::ResetEvent(g_passedOn);
+        ::ResetEvent(g_arrived);
         g_actions = 0;
         SetHeldSignalAction(RecordAction);
     }
@@ -116,7 +144,6 @@ TEST_F(HeldEvents, CtrlCInTheMiddleOfAFileWaitsUntilItIsClosedWhole)
     EXPECT_EQ(g_actedOn, DWORD{CTRL_C_EVENT});
     EXPECT_EQ(g_fileWhenActedOn, Locked(kPlain, kKey)) << "acted on before the file was whole";
     EXPECT_EQ(::WaitForSingleObject(g_passedOn, 200), WAIT_TIMEOUT) << "passed on during the file";
-    EXPECT_FALSE(HeldSignalPending());
 
     // Between files, nothing is held: the event goes its usual way at once.
     ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
@@ -135,8 +162,8 @@ TEST_F(HeldEvents, OuterHoldKeepsTheEventUntilItEnds)
     CtrlCAtFirstWrite sys;
     EncryptFile(g_path, kKey, sys);
     ASSERT_TRUE(sys.m_heard) << "Ctrl+C did not reach the file layer's handler";
-    EXPECT_TRUE(HeldSignalPending());
-    EXPECT_EQ(g_actions, 0);
+    EXPECT_EQ(::WaitForSingleObject(g_passedOn, 200), WAIT_TIMEOUT) << "passed on under the outer hold";
+    EXPECT_EQ(g_actions, 0) << "acted on before the outer hold ended";
     batch.Release();
     EXPECT_EQ(g_actions, 1);
     EXPECT_EQ(g_fileWhenActedOn, Locked(kPlain, kKey));
@@ -175,7 +202,6 @@ TEST_F(HeldEvents, ARefusedOpenHoldsNothing)
         EXPECT_THROW(file.Open(refused.path), CFileException);
         ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
         EXPECT_EQ(::WaitForSingleObject(g_passedOn, 10000), WAIT_OBJECT_0) << "held after the refusal";
-        EXPECT_FALSE(HeldSignalPending());
     }
     ::CloseHandle(other);
 
@@ -185,7 +211,6 @@ TEST_F(HeldEvents, ARefusedOpenHoldsNothing)
     looked.Close();
     ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     EXPECT_EQ(::WaitForSingleObject(g_passedOn, 10000), WAIT_OBJECT_0) << "held after the close";
-    EXPECT_FALSE(HeldSignalPending());
     EXPECT_EQ(g_actions, 0);
 }
 
@@ -203,7 +228,7 @@ TEST(CliInterruptions, CtrlCDuringAFileEndsTheRunAfterIt)
     CatchInterruptions();
     EXPECT_FALSE(EndRequested());
 
-    CtrlCAtFirstWrite sys([] { return EndRequested() || HeldSignalPending(); });
+    CtrlCAtFirstWrite sys([] { return EndRequested(); });
     EncryptFile(path, kKey, sys);
     ASSERT_TRUE(sys.m_heard) << "Ctrl+C was not taken in";
     EXPECT_EQ(ReadFile(path), Locked(kPlain, kKey));

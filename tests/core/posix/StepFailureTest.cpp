@@ -15,10 +15,10 @@
 #include "ChildProcess.h"
 
 #include "File.h"
-#include "SignalHold.h"
 #include "core/FailureText.h"
 #include "core/FileLockSeam.h"
 #include "core/KeyBlock.h"
+#include "core/SignalHold.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -40,6 +40,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -596,9 +597,16 @@ TEST(HeldSignals, WaitFromTheOpenToTheClose)
     }
 }
 
-// A front may hold the signals over a whole batch and ask between files
-// whether one came; holds nest, and the outer one decides when they come.
-TEST(HeldSignals, AFrontCanHoldThemLongerAndAskWhetherOneCame)
+// Whether signal has come and waits for the hold to end.
+bool Waiting(int signal)
+{
+    sigset_t pending;
+    return ::sigpending(&pending) == 0 && ::sigismember(&pending, signal) == 1;
+}
+
+// A caller may hold the signals over a whole batch; holds nest, and the
+// outer one decides when they come.
+TEST(HeldSignals, ACallerCanHoldThemLongerThanAFile)
 {
     struct sigaction previous = {};
     struct sigaction ignore = {};
@@ -610,17 +618,55 @@ TEST(HeldSignals, AFrontCanHoldThemLongerAndAskWhetherOneCame)
     {
         SignalHold batch;
         batch.Hold();
-        EXPECT_FALSE(HeldSignalPending());
+        EXPECT_FALSE(Waiting(SIGTERM));
         EncryptFile(path, kKey);
         ::kill(::getpid(), SIGTERM);
-        EXPECT_TRUE(HeldSignalPending());
+        EXPECT_TRUE(Waiting(SIGTERM));
         EXPECT_EQ(DecryptFile(path, kKey), DecryptResult::unlocked) << "the file's own hold let it through";
-        EXPECT_TRUE(HeldSignalPending());
+        EXPECT_TRUE(Waiting(SIGTERM));
         ::sigaction(SIGTERM, &ignore, nullptr); // so that it goes quietly when the hold ends
     }
-    EXPECT_FALSE(HeldSignalPending());
+    EXPECT_FALSE(Waiting(SIGTERM));
     ::sigaction(SIGTERM, &previous, nullptr);
     EXPECT_EQ(ReadFile(path), kPlain);
+}
+
+// The batch engine holds the signals over a chunk of files, which its
+// threads open and close, each under a hold of its own, not always in the
+// thread that opened it: letting go of a file's hold lets nothing through,
+// in whichever thread, while the chunk's hold lives.
+TEST(HeldSignals, AFilesHoldLetGoInAnotherThreadLetsNothingThrough)
+{
+    const auto held = [] {
+        sigset_t mask;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        std::vector<int> signals;
+        for (const int signal : kHeldSignals)
+            if (::sigismember(&mask, signal) == 1)
+                signals.push_back(signal);
+        return signals;
+    };
+    const std::vector<int> all(std::begin(kHeldSignals), std::end(kHeldSignals));
+    ASSERT_EQ(held(), std::vector<int>{});
+    {
+        SignalHold chunk;
+        chunk.Hold();
+        SignalHold madeThere;
+        std::thread([&] { madeThere.Hold(); }).join();
+        madeThere.Release();
+        EXPECT_EQ(held(), all) << "let through by a hold made in another thread";
+
+        SignalHold madeHere;
+        madeHere.Hold();
+        std::vector<int> heldThere;
+        std::thread([&] {
+            madeHere.Release();
+            heldThere = held();
+        }).join();
+        EXPECT_EQ(held(), all);
+        EXPECT_EQ(heldThere, all) << "let through in the thread that let go";
+    }
+    EXPECT_EQ(held(), std::vector<int>{}) << "still held after the chunk's hold";
 }
 
 // How a child process ended, or that it stopped.

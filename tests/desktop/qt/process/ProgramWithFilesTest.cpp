@@ -392,6 +392,20 @@ TEST_F(ProgramWithFilesTest, EndingSignalWhenIdleEndsTheProgramAsTheSignalDoes)
     }
 }
 
+// The chooser is no batch: an ending signal while it is open ends the
+// program at once, as the signal does, whatever the user was choosing.
+TEST_F(ProgramWithFilesTest, EndingSignalUnderTheChooserEndsTheProgramAtOnce)
+{
+    StartIdle({});
+    PressKey(m_display, m_dialog, XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return WindowsOf(m_display, m_child).size() > 1; })) << "no chooser came up";
+    kill(m_child, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return Ended(status); }))
+        << "SIGTERM did not end the program under the chooser";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
 TEST_F(ProgramWithFilesTest, SignalTheParentIgnoredStaysIgnored)
 {
     StartIdle({"clip.mp4"}, SIGHUP);
