@@ -105,7 +105,7 @@ private:
 
 } // namespace
 
-class BatchCommandsTest : public MainDialogFixture
+class FrontBatchTest : public MainDialogFixture
 {
 protected:
     void SetUp() override
@@ -218,7 +218,7 @@ protected:
 // ---------------------------------------------------------------------------
 // The real chooser
 
-TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
+TEST_F(FrontBatchTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
 {
     MakePlain(QStringLiteral("a.avi"));
     using Cancel = std::function<void(QWidget*)>;
@@ -267,7 +267,7 @@ TEST_F(BatchCommandsTest, ChooserSettingsAndEveryWayToCancelTouchNothing)
 
 // A name typed without an extension gets the default one; the chooser lets
 // only an existing file through.
-TEST_F(BatchCommandsTest, TypedNameWithoutExtensionGetsTheDefaultSuffix)
+TEST_F(FrontBatchTest, TypedNameWithoutExtensionGetsTheDefaultSuffix)
 {
     MakePlain(QStringLiteral("clip.Media"));
     Seen seen;
@@ -284,7 +284,7 @@ TEST_F(BatchCommandsTest, TypedNameWithoutExtensionGetsTheDefaultSuffix)
 
 // The batch receives exactly what the real chooser returned, in its order,
 // as the locale's bytes, and the key.
-TEST_F(BatchCommandsTest, TheBatchGetsTheChoosersFullPathsInOrder)
+TEST_F(FrontBatchTest, TheBatchGetsTheChoosersFullPathsInOrder)
 {
     const QStringList names = {QStringLiteral("b.mkv"), QStringLiteral("a.avi"), QStringLiteral("c d.mp4")};
     for (const QString& name : names)
@@ -313,7 +313,7 @@ TEST_F(BatchCommandsTest, TheBatchGetsTheChoosersFullPathsInOrder)
 // ---------------------------------------------------------------------------
 // Encrypt and Decrypt through the buttons, the real chooser and the real boxes
 
-class BatchRoundTripTest : public BatchCommandsTest, public testing::WithParamInterface<QStringList>
+class BatchRoundTripTest : public FrontBatchTest, public testing::WithParamInterface<QStringList>
 {};
 
 TEST_P(BatchRoundTripTest, EncryptThenDecryptRestoresEveryChosenFile)
@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Selections, BatchRoundTripTest,
                                                            : std::string("SeveralFiles");
                          });
 
-TEST_F(BatchCommandsTest, FileErrorAtTheSecondOfThreeEndsTheBatchWithOneBox)
+TEST_F(FrontBatchTest, FileErrorAtTheSecondOfThreeEndsTheBatchWithOneBox)
 {
     const QStringList names = {QStringLiteral("1.avi"), QStringLiteral("2.avi"), QStringLiteral("3.avi")};
     for (const QString& name : names)
@@ -391,7 +391,7 @@ TEST_F(BatchCommandsTest, FileErrorAtTheSecondOfThreeEndsTheBatchWithOneBox)
 // Above the main dialog, with the program's name and the exclamation icon,
 // naming its file in full on a line of its own; one for each file left
 // locked, and the batch goes on (the rule: MainDialogTest).
-TEST_F(BatchCommandsTest, AWrongKeyShowsTheInvalidKeyBoxAboveTheDialog)
+TEST_F(FrontBatchTest, AWrongKeyShowsTheInvalidKeyBoxAboveTheDialog)
 {
     const QStringList names = {QStringLiteral("1.avi"), QStringLiteral("2.avi"), QStringLiteral("3.avi")};
     const QString fileKeys[] = {QStringLiteral("Qwertyui"), kKey, QStringLiteral("Zxcvbnm1")};
@@ -426,7 +426,7 @@ TEST_F(BatchCommandsTest, AWrongKeyShowsTheInvalidKeyBoxAboveTheDialog)
 // ---------------------------------------------------------------------------
 // Long batches
 
-TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
+TEST_F(FrontBatchTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
 {
     QStringList paths;
     for (int i = 0; i < 40; ++i)
@@ -482,7 +482,7 @@ TEST_F(BatchCommandsTest, LongBatchShowsProgressWhoseCancelStopsBetweenFiles)
     EXPECT_EQ(m_choosers, 2);
 }
 
-TEST_F(BatchCommandsTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFirst)
+TEST_F(FrontBatchTest, LongBatchBoxesStandAboveProgressAndAFailureClosesItFirst)
 {
     QStringList paths;
     for (int i = 0; i < 30; ++i) {
