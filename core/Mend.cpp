@@ -27,6 +27,21 @@ bool AppendedPart(const KeyBlock& tail, const KeyBlock& start, std::size_t k)
     return std::equal(appended, appended + k, start.data()) || AllZero(appended, k);
 }
 
+// Whether tail is what an unlock's cut that a power cut stopped half way
+// can leave of the saved header at the file's end: the header itself (the cut
+// not yet on the disk), zero bytes (the filesystem zeroed the rest of the
+// last block and wrote it out before the new length was committed), or both,
+// where the header straddles two blocks: zeros up to the block's end, the
+// header's own bytes after it.
+bool CutShortTail(const KeyBlock& tail, const KeyBlock& saved)
+{
+    std::size_t zeros = 0;
+    while (zeros < kBlock && tail[zeros] == 0)
+        ++zeros;
+    return std::equal(tail.begin() + static_cast<std::ptrdiff_t>(zeros), tail.end(),
+                      saved.begin() + static_cast<std::ptrdiff_t>(zeros));
+}
+
 Verdict JudgeLock(const JournalRecord& record, std::uint64_t length, const KeyBlock& head,
                   const KeyBlock& tail)
 {
@@ -75,12 +90,12 @@ Verdict JudgeUnlock(const JournalRecord& record, std::uint64_t length, const Key
         return {MendKind::leftAlone, 0};
     if (record.startKnown) {
         // The saved header is known: written back over the key, its copy at
-        // the end goes, also where a cut short on xfs left zero bytes there.
+        // the end goes, also where a cut short by a power cut left zero bytes
+        // in all or the first part of it (xfs, ext4).
         const KeyBlock& saved = record.start;
         if (head == saved)
-            return tail == saved || AllZero(tail.data(), kBlock)
-                ? Verdict{MendKind::unlockCompleted, before - kBlock}
-                : Verdict{MendKind::leftAlone, 0};
+            return CutShortTail(tail, saved) ? Verdict{MendKind::unlockCompleted, before - kBlock}
+                                             : Verdict{MendKind::leftAlone, 0};
         return tail == saved ? Verdict{} : Verdict{MendKind::leftAlone, 0}; // still locked as before
     }
     // The saved start written back over the key: its copy at the end goes.

@@ -173,6 +173,16 @@ const JudgeCase kJudgeCases[] = {
     {"held unlock not started", HeldUnlock("/u", 108, F), 108, K, F, MendKind::whole},
     {"held, start back", HeldUnlock("/u", 108, F), 108, F, F, MendKind::unlockCompleted, 100},
     {"held, start back, xfs's zeros", HeldUnlock("/u", 108, F), 108, F, Z, MendKind::unlockCompleted, 100},
+    // The saved header across two blocks, the cut's zeros on the disk in the
+    // first, the length not yet: zeros, then the rest of the header.
+    {"held, start back, zeros up to a block's end", HeldUnlock("/u", 108, F), 108, F, "\0\0\0\0INAL"s,
+     MendKind::unlockCompleted, 100},
+    {"held, start back, one zero", HeldUnlock("/u", 108, F), 108, F, "\0RIGINAL"s, MendKind::unlockCompleted,
+     100},
+    {"held, start back, zeros then other bytes", HeldUnlock("/u", 108, F), 108, F, "\0\0\0\0INAX"s,
+     MendKind::leftAlone},
+    {"held, start back, zeros after its bytes", HeldUnlock("/u", 108, F), 108, F, "ORIG\0\0\0\0"s,
+     MendKind::leftAlone},
     {"held, locked, its own start zeros", HeldUnlock("/u", 108, Z), 108, K, Z, MendKind::whole},
     {"held, unlocked", HeldUnlock("/u", 108, F), 100, F, "tailtail", MendKind::whole},
     {"held, start written over", HeldUnlock("/u", 108, F), 108, "SCRIBBLE", F, MendKind::whole},

@@ -16,6 +16,11 @@ FoundState ClassifyFile(std::string_view found, std::string_view plain, std::str
         return {FileState::ownStart, tail.size()};
     if (tail.size() <= 8 && tail.find_first_not_of('\0') == std::string_view::npos)
         return {FileState::zeros, tail.size()};
+    if (tail.size() == 8) {
+        const std::size_t zeros = tail.find_first_not_of('\0');
+        if (zeros > 0 && tail.substr(zeros) == plain.substr(zeros, 8 - zeros))
+            return {FileState::zerosThenStart, zeros};
+    }
     return {FileState::unexplained, 0};
 }
 
@@ -30,6 +35,9 @@ std::string Describe(const FoundState& found)
         return "plain + " + std::to_string(found.appended) + " of its first bytes";
     case FileState::zeros:
         return "plain + " + std::to_string(found.appended) + " zero bytes";
+    case FileState::zerosThenStart:
+        return "plain + " + std::to_string(found.appended) + " zero bytes and the last "
+            + std::to_string(8 - found.appended) + " of its first 8";
     case FileState::unexplained:
         break;
     }
@@ -49,6 +57,11 @@ bool NamedInInterruptedBatches(const FoundState& found, std::string_view filesys
         // zeroes the rest of the last block and writes it out before the
         // new length is committed.
         return (filesystem == "ext4" || filesystem == "xfs") && found.appended == 8;
+    case FileState::zerosThenStart:
+        // An unlock's cut as above, where the saved bytes straddle two
+        // blocks: the zeroed rest of the last block written out, the next
+        // block still the file's.
+        return filesystem == "ext4" || filesystem == "xfs";
     case FileState::unexplained:
         break;
     }

@@ -33,6 +33,27 @@
 
 namespace {
 
+// What a file holds where a change shows, for a state the test cannot name:
+// its length, its first 16 and last 16 bytes, beside the plain file's.
+std::string Bytes(const std::string& found, const std::string& plain, const std::string& key)
+{
+    const auto hex = [](std::string_view bytes) {
+        static const char digits[] = "0123456789abcdef";
+        std::string out;
+        for (const unsigned char c : bytes) {
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+        return out;
+    };
+    const auto ends = [&](const std::string& bytes) {
+        const std::string_view all = bytes;
+        return std::to_string(bytes.size()) + " bytes, first " + hex(all.substr(0, 16)) + ", last "
+            + hex(all.substr(bytes.size() > 16 ? bytes.size() - 16 : 0));
+    };
+    return "found:  " + ends(found) + "\nplain:  " + ends(plain) + "\nlocked: " + ends(Locked(plain, key));
+}
+
 const std::string kKey = "Mend4Key";
 constexpr int kFiles = 400;
 
@@ -158,7 +179,8 @@ TEST_P(PowerCutMend, TheNextStartLeavesEveryFilePlainOrLockedAsReported)
             const FoundState is = ClassifyFile(ReadFile(folder + "/" + names[i]), plain[i], kKey);
             ++found[Describe(is)];
             const bool ok = is.state == FileState::plain || is.state == FileState::locked;
-            EXPECT_TRUE(ok) << context.str() << ": " << names[i] << " is " << Describe(is);
+            EXPECT_TRUE(ok) << context.str() << ": " << names[i] << " is " << Describe(is) << "\n"
+                            << Bytes(ReadFile(folder + "/" + names[i]), plain[i], kKey);
             if (reported.count(names[i]) != 0) {
                 EXPECT_EQ(is.state, lock ? FileState::locked : FileState::plain)
                     << context.str() << ": " << names[i] << " was reported done";
