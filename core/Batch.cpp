@@ -35,12 +35,16 @@ using Clock = std::chrono::steady_clock;
 // opens one of them waits meanwhile (a lease makes it wait; the kernel breaks
 // a lease after its break time, 45 seconds by default), so well under a
 // second. The first chunk is small, so that the first files are reported
-// soon; each next one grows by up to kGrowth while it stays within the aim.
+// soon and the pace is learnt; each next one holds as many files as that
+// pace lets it hold within the aim. The pace of a small chunk includes its
+// barriers' own cost, shared by few files: an estimate on the safe side.
 constexpr auto kChunkAim = std::chrono::milliseconds(250);
 constexpr auto kChunkBound = std::chrono::milliseconds(1000);
 constexpr std::size_t kFirstChunk = 32;
-constexpr std::size_t kGrowth = 4;
 constexpr std::size_t kLargestChunk = 1024;
+// How many files LookAt looks at together at first, at least; each next
+// wave is twice as large.
+constexpr std::size_t kFirstWave = 16;
 // Where the filesystem keeps its files in memory a barrier costs nothing and
 // a chunk only spreads the files' kernel state over more of the processor's
 // caches: 1,000 lock + unlock pairs on tmpfs took 1.01-1.13 times the one-
@@ -239,6 +243,9 @@ public:
         m_bound = options.jobs == 1 ? 1 : options.jobs == 0 ? kLargestChunk : options.jobs;
         m_bound = std::max<std::size_t>(1, std::min(m_bound, RoomForHeldFiles()));
         m_chunk = std::min(m_bound, kFirstChunk);
+        // Before the first worker is made.
+        if (m_bound > 1)
+            ReserveRoomForHeldFiles(std::min(m_bound, paths.size()));
     }
 
     BatchEnd Run()
@@ -308,8 +315,6 @@ private:
         SignalHold hold;
         hold.Hold();
         const std::size_t after = LookAt(first);
-        if (m_helpers > 0 && m_items.size() > 1)
-            m_workers.Grow(static_cast<unsigned>(std::min<std::size_t>(m_helpers, m_items.size() - 1)));
 
         // Opened and read, in parallel.
         Each([&](Item& item) {
@@ -359,70 +364,113 @@ private:
         if (held > kChunkBound)
             m_chunk = std::max<std::size_t>(1, std::min(m_chunk / 2, fits));
         else if (m_items.size() >= m_chunk)
-            m_chunk =
-                std::max<std::size_t>(1, std::min({m_chunk * kGrowth, std::max(fits, m_chunk), m_bound}));
+            m_chunk = std::max<std::size_t>(1, std::min(std::max(fits, m_chunk), m_bound));
         if (m_inMemory)
             m_chunk = std::min(m_chunk, kLargestChunkInMemory);
         return end;
     }
 
-    // Looks at the files from first on, one after the other, as long as
-    // they may share a chunk; returns the place after the last one taken.
+    // Looks at the files from first on, in their order, as long as they may
+    // share a chunk; returns the place after the last one taken. The first
+    // file shows the chunk's filesystem; where that has workers, the files
+    // after it are looked at by them together, in waves that double (so
+    // that a chunk cut short, at another filesystem or a second name, wastes
+    // at most as many looks as it took files), and taken in their order.
     std::size_t LookAt(std::size_t first)
     {
         m_items.clear();
         m_ids.clear();
-        std::optional<FileId> chunkId;
-        DiskBarrier barrier = DiskBarrier::eachFile;
-        bool inMemory = false;
+        m_chunkId.reset();
+        m_barrier = DiskBarrier::eachFile;
+        m_inMemory = false;
+        m_helpers = 0;
         std::size_t i = first;
-        for (; i < m_paths.size() && m_items.size() < m_chunk; ++i) {
-            if (chunkId && barrier == DiskBarrier::oneFileAtATime)
-                break;
-            auto change = std::make_unique<FileChange>(m_sys);
-            Item item;
-            item.index = i;
-            m_path.assign(m_paths[i]);
-            FileId id;
-            try {
-                id = change->Look(m_path);
-            } catch (...) {
-                Fail(item);
-                change.reset();
-                if (m_options.passOverVanished) {
-                    try {
-                        if (!FileExists(m_path))
-                            item.result = {BatchOutcome::vanished, nullptr};
-                    } catch (...) {
-                        Fail(item);
-                    }
-                }
-                m_items.push_back(std::move(item));
-                continue;
-            }
-            const Filesystem filesystem = FilesystemOf(id, *change);
-            const DiskBarrier its = filesystem.barrier;
-            if (chunkId) {
-                // Another filesystem, a filesystem that takes one file at a
-                // time, or a second name of a file already in the chunk: the
-                // next chunk's.
-                if (id.device != chunkId->device || its == DiskBarrier::oneFileAtATime || m_ids.contains(id))
-                    break;
-            } else {
-                chunkId = id;
-                barrier = its;
-                inMemory = filesystem.inMemory;
-            }
-            m_ids.insert(id);
-            item.id = id;
-            item.change = std::move(change);
-            item.held = true;
-            m_items.push_back(std::move(item));
+        while (i < m_paths.size() && m_items.size() < m_chunk && !m_chunkId) {
+            Looked looked = LookOne(i);
+            if (!Take(looked))
+                return i;
+            ++i;
         }
-        m_barrier = barrier;
-        m_inMemory = inMemory;
-        m_helpers = Helpers(barrier, inMemory);
+        if (!m_chunkId || m_barrier == DiskBarrier::oneFileAtATime)
+            return i;
+        m_helpers = Helpers(m_barrier, m_inMemory);
+        const std::size_t most = std::min(m_chunk - m_items.size(), m_paths.size() - i);
+        if (m_helpers > 0 && most > 0)
+            m_workers.Grow(static_cast<unsigned>(std::min<std::size_t>(m_helpers, most)));
+        std::size_t wave = std::max<std::size_t>(kFirstWave, m_helpers + 1);
+        std::vector<Looked> looked;
+        while (i < m_paths.size() && m_items.size() < m_chunk) {
+            const std::size_t count = std::min({wave, m_chunk - m_items.size(), m_paths.size() - i});
+            looked.clear();
+            looked.resize(count);
+            m_workers.Run(count, m_helpers, [&](std::size_t k) { looked[k] = LookOne(i + k); });
+            for (Looked& one : looked) {
+                if (!Take(one))
+                    return i; // the rest of the wave goes with looked
+                ++i;
+            }
+            wave *= 2;
+        }
         return i;
+    }
+
+    // One file looked at, not yet taken into the chunk.
+    struct Looked {
+        Item item;
+        std::unique_ptr<FileChange> change; // none when the look failed
+    };
+
+    // Looks at the file at i: which file its path opens. Runs on any thread.
+    Looked LookOne(std::size_t i) const
+    {
+        Looked looked;
+        looked.item.index = i;
+        const std::string path(m_paths[i]);
+        auto change = std::make_unique<FileChange>(m_sys);
+        try {
+            looked.item.id = change->Look(path);
+            looked.change = std::move(change);
+        } catch (...) {
+            Fail(looked.item);
+            change.reset();
+            if (m_options.passOverVanished) {
+                try {
+                    if (!FileExists(path))
+                        looked.item.result = {BatchOutcome::vanished, nullptr};
+                } catch (...) {
+                    Fail(looked.item);
+                }
+            }
+        }
+        return looked;
+    }
+
+    // Takes the file looked at into the chunk, unless it belongs to the
+    // next one: another filesystem, a filesystem that takes one file at a
+    // time, or a second name of a file already in the chunk. A file whose
+    // look failed is taken, to be reported.
+    bool Take(Looked& looked)
+    {
+        if (!looked.change) {
+            m_items.push_back(std::move(looked.item));
+            return true;
+        }
+        const FileId id = looked.item.id;
+        const Filesystem filesystem = FilesystemOf(id, *looked.change);
+        if (m_chunkId) {
+            if (id.device != m_chunkId->device || filesystem.barrier == DiskBarrier::oneFileAtATime
+                || m_barrier == DiskBarrier::oneFileAtATime || m_ids.contains(id))
+                return false;
+        } else {
+            m_chunkId = id;
+            m_barrier = filesystem.barrier;
+            m_inMemory = filesystem.inMemory;
+        }
+        m_ids.insert(id);
+        looked.item.change = std::move(looked.change);
+        looked.item.held = true;
+        m_items.push_back(std::move(looked.item));
+        return true;
     }
 
     // Runs task over the chunk's items, in parallel where that helps.
@@ -619,11 +667,11 @@ private:
     const unsigned m_workerChoice;
     std::size_t m_bound = 1; // the most files a chunk may hold
     std::size_t m_chunk = 1; // the size of the next chunk
-    std::string m_path;
     std::vector<Item> m_items;
     std::unordered_set<FileId, IdHash> m_ids;
     std::unordered_map<std::uint64_t, Filesystem> m_filesystems;
     std::vector<BatchJournalRecord> m_records;
+    std::optional<FileId> m_chunkId; // the chunk's first file looked at
     DiskBarrier m_barrier = DiskBarrier::eachFile;
     bool m_inMemory = false; // the chunk's filesystem keeps its files in memory only
     unsigned m_helpers = 0;

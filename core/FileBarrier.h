@@ -31,3 +31,12 @@ enum class DiskBarrier {
 // returns how many files a batch may hold at once besides what the program
 // has open otherwise.
 std::size_t RoomForHeldFiles();
+
+// Makes room in the process's table of open files for files held at once,
+// before the batch's threads are made. Linux grows that table as more files
+// are open, and while a process runs several threads each growth waits for
+// a grace period of the kernel's (10-25 ms here): grown at 256, 512 and 1,024
+// descriptors, that was a fifth of a batch of 1,000 files on ext4. Grown
+// once, while the process may still have one thread, it costs nothing; the
+// table never shrinks. Does nothing where the system has no such table.
+void ReserveRoomForHeldFiles(std::size_t files);

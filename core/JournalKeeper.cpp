@@ -98,7 +98,8 @@ void JournalKeeper::BeginChunk(std::span<const BatchJournalRecord> records)
             m_covered.emplace_back(record.identity, record.lengthBefore);
         std::sort(m_covered.begin(), m_covered.end(), ByIdentity);
         const std::optional<std::size_t> last = PlaceOf(records.back().path);
-        const bool ahead = durable && m_operation == JournalOperation::lock && last;
+        const bool ahead =
+            durable && m_operation == JournalOperation::lock && last && records.size() < kAheadBelow;
         for (std::size_t i = ahead ? *last + 1 : m_expected.size();
              i < m_expected.size() && m_records.size() < kGroup; ++i) {
             std::optional<JournalRecord> ahead =

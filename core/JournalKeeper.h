@@ -27,7 +27,10 @@ class JournalFile;
 // of kGroup files reaches (looked at by stat alone, their start unknown), and
 // a later chunk whose files the journal already tells of, with the lengths
 // measured now, needs no write at all. One file after another thus waits for
-// the journal's disk once every kGroup files, not once a file.
+// the journal's disk once every kGroup files, not once a file. A chunk of
+// kAheadBelow files or more brings only its own records: the chunks after
+// it are as large, and looking at a thousand files ahead (4-5 ms on a disk)
+// costs more than the one write per chunk it would save (1-2 ms).
 //
 // A chunk whose files are all kept in memory only (tmpfs: a power cut takes
 // them with it) has its own records written and not waited for: they need
@@ -70,6 +73,7 @@ public:
     std::optional<std::string> ProblemToSay();
 
     static constexpr std::size_t kGroup = 1024;
+    static constexpr std::size_t kAheadBelow = 16;
 
 private:
     // Whether the journal already tells of the file as it is now.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -165,12 +166,13 @@ DiskBarrier BarrierOfFilesystem(unsigned long type)
 
 } // namespace
 
+// Descriptors the program keeps for itself (standard streams, a log,
+// libraries' own) and those of a file being looked at besides the one it
+// holds.
+constexpr rlim_t kKept = 64;
+
 std::size_t RoomForHeldFiles()
 {
-    // Descriptors the program keeps for itself (standard streams, a log,
-    // libraries' own) and those of a file being looked at besides the one it
-    // holds.
-    constexpr rlim_t kKept = 64;
     static const std::size_t room = [] {
         struct rlimit limit = {};
         if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
@@ -188,6 +190,27 @@ std::size_t RoomForHeldFiles()
                                           : std::size_t{1};
     }();
     return room;
+}
+
+void ReserveRoomForHeldFiles(std::size_t files)
+{
+    // Each file held takes one descriptor, and two while it is opened.
+    const std::size_t wanted = std::min(files, RoomForHeldFiles()) * 2 + kKept;
+    static std::atomic<std::size_t> reserved{0};
+    if (wanted <= reserved.load())
+        return;
+    // A descriptor at the highest place wanted grows the table to hold it.
+    const int probe = ::open("/", O_PATH | O_CLOEXEC);
+    if (probe < 0)
+        return;
+    const int high =
+        ::fcntl(probe, F_DUPFD_CLOEXEC,
+                static_cast<int>(std::min<std::size_t>(wanted - 1, std::numeric_limits<int>::max())));
+    if (high >= 0) {
+        ::close(high);
+        reserved.store(wanted);
+    }
+    ::close(probe);
 }
 
 FileId CFile::Look(const std::string& path)

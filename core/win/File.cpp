@@ -70,6 +70,11 @@ std::size_t RoomForHeldFiles()
     return std::size_t{1} << 16;
 }
 
+void ReserveRoomForHeldFiles(std::size_t)
+{
+    // A process's handle table grows without waiting on other threads.
+}
+
 FileId CFile::Look(const std::string& path)
 {
     Abort();

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -226,6 +227,49 @@ TEST(Batch, StopsBeforeTheNextChunkWhenAsked)
     EXPECT_EQ(recorder.reports.size(), end.reached);
     for (std::size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(ReadFile(paths[i]), i < end.reached ? Locked(kPlain, kKey) : kPlain) << i;
+}
+
+// Names deep inside a chunk, looked at together with the files around
+// them: a second name of a file already in the chunk (a hard link, or the
+// same name again) ends the chunk just before it, and a name that leads
+// nowhere is reported in its place; every file gets each of its layers.
+TEST_P(BatchWorkers, ASecondNameWellInsideAChunkStartsTheNextOne)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 300; ++i) {
+        paths.push_back(dir / (std::string("f").append(std::to_string(i))));
+        WriteFile(paths.back(), kPlain);
+    }
+    ASSERT_EQ(::link((dir / "f3").c_str(), (dir / "link-to-f3").c_str()), 0);
+    paths.insert(paths.begin() + 20, dir / "link-to-f3"); // f3 again, in the first chunk's second wave
+    paths.insert(paths.begin() + 200, dir / "missing");
+    paths.insert(paths.begin() + 250, dir / "f130"); // f130 again, at 131 before
+    struct Chunks : Recorder {
+        using Recorder::Recorder;
+        void ChunkStarting(std::size_t first, std::size_t) override { firsts.push_back(first); }
+        std::vector<std::size_t> firsts;
+    } recorder(paths);
+    recorder.checkHeld = false;
+    RunBatch(paths, With(BatchOperation::encrypt), recorder, SystemCalls(), GetParam().workers);
+    ASSERT_EQ(recorder.reports.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(recorder.reports[i].first, i);
+        EXPECT_EQ(recorder.reports[i].second, i == 200 ? BatchOutcome::failed : BatchOutcome::done) << i;
+    }
+    // Some chunk starts after each file and at its second name at the latest.
+    const auto startsIn = [&](std::size_t after, std::size_t atLatest) {
+        return std::any_of(recorder.firsts.begin(), recorder.firsts.end(),
+                           [&](std::size_t first) { return first > after && first <= atLatest; });
+    };
+    EXPECT_TRUE(startsIn(3, 20)) << "f3 and its link in one chunk";
+    EXPECT_TRUE(startsIn(131, 250)) << "f130 and its second name in one chunk";
+    for (std::size_t i = 0; i + 1 < recorder.firsts.size(); ++i)
+        EXPECT_LT(recorder.firsts[i], recorder.firsts[i + 1]);
+    EXPECT_EQ(ReadFile(dir / "f3"), Twice(kPlain));
+    EXPECT_EQ(ReadFile(dir / "f130"), Twice(kPlain));
+    EXPECT_EQ(ReadFile(dir / "f4"), Locked(kPlain, kKey));
+    EXPECT_EQ(ReadFile(dir / "f299"), Locked(kPlain, kKey));
 }
 
 // The system's calls, with chosen ones failing for a chosen file (found by
