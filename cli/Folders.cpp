@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string Shown(std::string_view path)
-{
-    return ShowsAsItIs(path) ? std::string(path) : ShellEscaped(path);
-}
-
 std::string_view SkipText(FolderWalk::Skip why)
 {
     switch (why) {
@@ -48,7 +43,7 @@ FileList ListFiles(const RunRequest& request)
     const auto problem = [](std::string_view path, std::string_view message) {
         std::string line(kProgramName);
         line += ": ";
-        line += Shown(path);
+        line += ShownName(path).View();
         line += ": ";
         line += message;
         return line;
@@ -66,7 +61,7 @@ FileList ListFiles(const RunRequest& request)
     FolderWalk::Events events;
     if (request.verbose)
         events.skipped = [](std::string_view path, FolderWalk::Skip why) {
-            PrintLine(stdout, {SkipText(why), Shown(path)});
+            PrintLine(stdout, {SkipText(why), ShownName(path).View()});
         };
     FolderWalk walk(std::move(events));
     for (const std::string_view name : request.files)

@@ -13,18 +13,13 @@
 
 namespace {
 
-std::string Shown(std::string_view path)
-{
-    return ShowsAsItIs(path) ? std::string(path) : ShellEscaped(path);
-}
-
 void Say(std::FILE* stream, std::string_view path, std::string_view text)
 {
     if (stream == stderr) {
         WriteText(stream, kProgramName);
         WriteText(stream, ": ");
     }
-    WriteText(stream, Shown(path));
+    WriteText(stream, ShownName(path).View());
     WriteText(stream, ": ");
     WriteText(stream, text);
     WriteText(stream, "\n");

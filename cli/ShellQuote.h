@@ -17,3 +17,24 @@ bool ShowsAsItIs(std::string_view text);
 // is one line of printable text, and the shell reads it back as the very
 // bytes of text (the format characters in a UTF-8 locale).
 std::string ShellEscaped(std::string_view text);
+
+// A file name as the messages show it: as given, or, when that could break
+// the line or reach the terminal as a control sequence, in the shell's
+// $'...' form (ShellEscaped). Allocates only for such a name.
+class ShownName
+{
+public:
+    explicit ShownName(std::string_view path)
+        : m_escaped(ShowsAsItIs(path) ? std::string() : ShellEscaped(path))
+        , m_shown(m_escaped.empty() ? path : std::string_view(m_escaped))
+    {
+    }
+    ShownName(const ShownName&) = delete;
+    ShownName& operator=(const ShownName&) = delete;
+
+    std::string_view View() const { return m_shown; }
+
+private:
+    std::string m_escaped;
+    std::string_view m_shown;
+};
