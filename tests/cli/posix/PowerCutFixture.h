@@ -66,9 +66,9 @@ inline std::string PowerCutImageParent()
 // it has written by then, which is all it ever told; then the cut; then it
 // is killed (it went down with the machine) and reaped. A shutdown is no
 // instant: a barrier that was under way can still return 0 while the
-// filesystem shuts down, or after, without what it covered on the disk
-// (xfs), and a program left running would report it; after a power cut no
-// program reports anything. Returns the program's wait status when it had
+// filesystem shuts down, or after, without what it covered reaching the
+// disk (xfs, ext4), and a program left running would report it; after a
+// power cut no program reports anything. Returns the program's wait status when it had
 // ended before it could be stopped (and gather() read all it said), else
 // nothing.
 inline std::optional<int> CutWhileRunning(LoopImage& image, pid_t program,
