@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,10 +90,12 @@ int WaitFor(pid_t pid)
     return status;
 }
 
+// The files the whole lines of out name as done with word (a line cut short
+// is none).
 std::set<std::string> Reported(const std::string& out, const std::string& word)
 {
     std::set<std::string> names;
-    std::istringstream lines(out);
+    std::istringstream lines(out.substr(0, out.rfind('\n') + 1));
     for (std::string line; std::getline(lines, line);)
         if (line.rfind(word, 0) == 0)
             names.insert(line.substr(word.size()));
@@ -140,12 +141,15 @@ TEST_P(PowerCutMend, TheNextStartLeavesEveryFilePlainOrLockedAsReported)
         const std::string err = m_outputs / "err";
         const auto started = std::chrono::steady_clock::now();
         const pid_t cli = StartCli(args, folder, state, out, err);
+        const std::string word = lock ? "encrypted " : "decrypted ";
+        std::set<std::string> reported;
         std::ostringstream context;
         context << (lock ? "lock" : "unlock") << ", round " << round;
         if (round == 0) {
             // A whole batch first: how long one takes.
             WaitFor(cli);
             took = std::chrono::steady_clock::now() - started;
+            reported = Reported(ReadFile(out), word);
             context << ", not cut";
         } else {
             const auto after = std::chrono::microseconds(
@@ -153,14 +157,11 @@ TEST_P(PowerCutMend, TheNextStartLeavesEveryFilePlainOrLockedAsReported)
                     long long>(0,
                                std::chrono::duration_cast<std::chrono::microseconds>(took).count())(random));
             std::this_thread::sleep_until(started + after);
-            m_image->Cut();
-            ::kill(cli, SIGKILL);
-            WaitFor(cli);
+            CutWhileRunning(*m_image, cli, [&] { reported = Reported(ReadFile(out), word); });
             m_image->Remount();
             context << ", cut " << std::chrono::duration_cast<std::chrono::milliseconds>(after).count()
                     << " ms into it";
         }
-        const std::set<std::string> reported = Reported(ReadFile(out), lock ? "encrypted " : "decrypted ");
 
         // The next start.
         const pid_t next =

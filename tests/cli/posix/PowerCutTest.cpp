@@ -147,6 +147,25 @@ public:
         while (ReadSome(std::chrono::steady_clock::now() + std::chrono::hours(1))) {
         }
     }
+    // The power cut while the program may still run: it is stopped, what it
+    // wrote by then is read (a line cut short is none), the filesystem is
+    // cut, and the program is killed and reaped. The lines read are all it
+    // reported. After Wait(), just the cut.
+    void CutWhileRunning(LoopImage& image)
+    {
+        if (m_pid <= 0) {
+            image.Cut();
+            return;
+        }
+        const auto ended = ::CutWhileRunning(image, m_pid, [this] {
+            pollfd p = {m_out, POLLIN, 0};
+            while (::poll(&p, 1, 0) > 0 && ReadSome(std::chrono::steady_clock::now())) {
+            }
+        });
+        m_pid = -1;
+        m_took = std::chrono::steady_clock::now() - m_started;
+        m_status = ended && WIFEXITED(*ended) ? WEXITSTATUS(*ended) : -1;
+    }
     // Waits for the program to end; its exit status, -1 for a signal.
     int Wait()
     {
@@ -295,9 +314,7 @@ protected:
                 context << std::chrono::duration_cast<std::chrono::milliseconds>(after).count()
                         << " ms into it";
             }
-            m_image->Cut();
-            run.ReadAll();
-            run.Wait();
+            run.CutWhileRunning(*m_image);
             m_image->Remount();
             const std::set<std::string> reported = Reported(run.Lines(), step);
             context << " (" << reported.size() << " reported done)";
