@@ -86,9 +86,17 @@ public:
     {
         sizes.push_back(count - m_last);
         m_last = 0;
+        if (lockChunks == 0)
+            lockChunks = sizes.size();
+    }
+    void Clear()
+    {
+        sizes.clear();
+        lockChunks = 0;
     }
 
     std::vector<std::size_t> sizes;
+    std::size_t lockChunks = 0; // how many of sizes are the first batch's
     bool failed = false;
 
 private:
@@ -213,7 +221,7 @@ bool EngineBench(const std::string& cli, const std::string& dir, const EngineBen
                 FloorOnAll(FloorEncryptDurable, paths, block);
                 FloorOnAll(FloorDecryptDurable, paths, block);
             });
-            watch.sizes.clear();
+            watch.Clear();
             const double e = TimeIt([&] {
                 RunWatched(names, BatchOperation::encrypt, watch, false);
                 RunWatched(names, BatchOperation::decrypt, watch, false);
@@ -248,10 +256,9 @@ bool EngineBench(const std::string& cli, const std::string& dir, const EngineBen
         for (unsigned i = 0; i < c.count; ++i)
             CheckBenchFile(paths[i], i, c.size, c.sparse);
         const double perFile = 1e6 / c.count;
-        // The lock's chunks (the unlock's follow them in the same list).
+        // The lock's chunks (the unlock's, which may differ, follow them).
         const std::vector<std::size_t> lockChunks(watch.sizes.begin(),
-                                                  watch.sizes.begin()
-                                                      + static_cast<long>(watch.sizes.size() / 2));
+                                                  watch.sizes.begin() + static_cast<long>(watch.lockChunks));
         std::printf("  %-22s %9.1f us %9.1f us %9s %8.3f %9s  %s; %zu descriptors, %ld KiB (%s)\n",
                     c.label.c_str(), Median(floor) * perFile, Median(engine) * perFile,
                     program.empty()

@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 // soon and the pace is learnt; each next one holds as many files as that
 // pace lets it hold within the aim. The pace of a small chunk includes its
 // barriers' own cost, shared by few files: an estimate on the safe side.
-constexpr auto kChunkAim = std::chrono::milliseconds(250);
+constexpr auto kChunkAim = std::chrono::milliseconds(500);
 constexpr auto kChunkBound = std::chrono::milliseconds(1000);
 constexpr std::size_t kFirstChunk = 32;
 constexpr std::size_t kLargestChunk = 1024;
