@@ -385,11 +385,11 @@ private:
         m_inMemory = false;
         m_helpers = 0;
         std::size_t i = first;
-        while (i < m_paths.size() && m_items.size() < m_chunk && !m_chunkId) {
+        // Up to the first file that opens, which shows the chunk's
+        // filesystem; until then there is no chunk a file could be kept from.
+        for (; i < m_paths.size() && m_items.size() < m_chunk && !m_chunkId; ++i) {
             Looked looked = LookOne(i);
-            if (!Take(looked))
-                return i;
-            ++i;
+            Take(looked);
         }
         if (!m_chunkId || m_barrier == DiskBarrier::oneFileAtATime)
             return i;
@@ -459,7 +459,7 @@ private:
         const Filesystem filesystem = FilesystemOf(id, *looked.change);
         if (m_chunkId) {
             if (id.device != m_chunkId->device || filesystem.barrier == DiskBarrier::oneFileAtATime
-                || m_barrier == DiskBarrier::oneFileAtATime || m_ids.contains(id))
+                || m_ids.contains(id))
                 return false;
         } else {
             m_chunkId = id;
