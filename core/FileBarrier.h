@@ -27,7 +27,7 @@ enum class DiskBarrier {
     oneFileAtATime,
 };
 
-// Raises the soft limit of open files to the hard one (once a process), and
+// Raises the soft limit of open files to the hard one, and
 // returns how many files a batch may hold at once besides what the program
 // has open otherwise.
 std::size_t RoomForHeldFiles();

@@ -173,23 +173,21 @@ constexpr rlim_t kKept = 64;
 
 std::size_t RoomForHeldFiles()
 {
-    static const std::size_t room = [] {
-        struct rlimit limit = {};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-            return std::size_t{1};
-        if (limit.rlim_cur < limit.rlim_max) {
-            struct rlimit raised = limit;
-            raised.rlim_cur = limit.rlim_max;
-            if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
-                limit = raised;
-        }
-        if (limit.rlim_cur == RLIM_INFINITY)
-            return std::size_t{1} << 20;
-        // Each file held takes one descriptor, and two while it is opened.
-        return limit.rlim_cur > kKept * 2 ? static_cast<std::size_t>((limit.rlim_cur - kKept) / 2)
-                                          : std::size_t{1};
-    }();
-    return room;
+    // Asked afresh each time (once a batch): the limit may have been changed
+    // since, by the program itself or a child's own setrlimit after a fork.
+    struct rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return std::size_t{1} << 20;
+    // Each file held takes one descriptor, and two while it is opened.
+    return limit.rlim_cur > kKept * 2 ? static_cast<std::size_t>((limit.rlim_cur - kKept) / 2) : 1;
 }
 
 void ReserveRoomForHeldFiles(std::size_t files)
