@@ -55,8 +55,11 @@ constexpr std::size_t kLargestChunkInMemory = 32;
 // a whole-filesystem barrier they overlap what waits on the filesystem's
 // own locks and journal (ext4's truncates, about 150-200 µs each: 1,000
 // unlocks took 0.36-0.40 s with none, 0.24-0.31 with 3, 0.18-0.21 with 7
-// and 0.17-0.24 with 15); with a sync of each file they overlap the syncs. None where the filesystem is in
-// memory: there a step is a few microseconds of the processor's time.
+// and 0.17-0.24 with 15); with a sync of each file they overlap the syncs.
+// None where the filesystem is in memory: there a step is a few
+// microseconds of the processor's time. None for an unlock's cuts where
+// they wait for one another (FilesystemTraits::cutsInTurn): on xfs 1,000
+// cuts took 15-21 ms by the caller alone, 24-63 ms in 8 threads.
 constexpr unsigned kStepWorkers = 7;
 constexpr unsigned kSyncWorkers = 15;
 
@@ -280,20 +283,22 @@ public:
     }
 
 private:
-    struct Filesystem {
-        DiskBarrier barrier = DiskBarrier::eachFile;
-        bool inMemory = false;
-    };
-
     // What the files of the filesystem of id need, asked once a filesystem.
-    Filesystem FilesystemOf(const FileId& id, FileChange& change)
+    FilesystemTraits FilesystemOf(const FileId& id, FileChange& change)
     {
         const auto known = m_filesystems.find(id.device);
         if (known != m_filesystems.end())
             return known->second;
-        const Filesystem filesystem{change.File().Barrier(), change.File().InMemory()};
+        const FilesystemTraits filesystem = change.File().Filesystem();
         m_filesystems.emplace(id.device, filesystem);
         return filesystem;
+    }
+
+    // Threads besides the caller's for the chunk's second step.
+    unsigned SecondStepHelpers() const
+    {
+        const bool cuts = m_options.operation == BatchOperation::decrypt;
+        return cuts && m_cutsInTurn && m_workerChoice == kWorkersBySystem ? 0 : m_helpers;
     }
 
     unsigned Helpers(DiskBarrier barrier, bool inMemory) const
@@ -340,13 +345,13 @@ private:
             return end;
         }
         // Step 1, barrier; step 2, barrier.
-        Step([&](Item& item) {
+        Step(m_helpers, [&](Item& item) {
             if (item.plan != FileChange::Plan::twoSteps)
                 return false;
             item.change->FirstStep();
             return true;
         });
-        Step([&](Item& item) {
+        Step(SecondStepHelpers(), [&](Item& item) {
             item.change->SecondStep();
             return true;
         });
@@ -383,6 +388,7 @@ private:
         m_chunkId.reset();
         m_barrier = DiskBarrier::eachFile;
         m_inMemory = false;
+        m_cutsInTurn = false;
         m_helpers = 0;
         std::size_t i = first;
         // Up to the first file that opens, which shows the chunk's
@@ -456,7 +462,7 @@ private:
             return true;
         }
         const FileId id = looked.item.id;
-        const Filesystem filesystem = FilesystemOf(id, *looked.change);
+        const FilesystemTraits filesystem = FilesystemOf(id, *looked.change);
         if (m_chunkId) {
             if (id.device != m_chunkId->device || filesystem.barrier == DiskBarrier::oneFileAtATime
                 || m_ids.contains(id))
@@ -465,6 +471,7 @@ private:
             m_chunkId = id;
             m_barrier = filesystem.barrier;
             m_inMemory = filesystem.inMemory;
+            m_cutsInTurn = filesystem.cutsInTurn;
         }
         m_ids.insert(id);
         looked.item.change = std::move(looked.change);
@@ -474,9 +481,12 @@ private:
     }
 
     // Runs task over the chunk's items, in parallel where that helps.
-    void Each(const std::function<void(Item&)>& task)
+    void Each(const std::function<void(Item&)>& task) { Each(m_helpers, task); }
+
+    // The same on the caller and up to helpers threads.
+    void Each(unsigned helpers, const std::function<void(Item&)>& task)
     {
-        m_workers.Run(m_items.size(), m_helpers, [&](std::size_t i) { task(m_items[i]); });
+        m_workers.Run(m_items.size(), helpers, [&](std::size_t i) { task(m_items[i]); });
     }
 
     // A file that could not be opened for want of descriptors, with files
@@ -524,10 +534,11 @@ private:
         return item.held && !Failed(item) && !(m_stopAt && item.index > *m_stopAt);
     }
 
-    // One step on every file that goes on, then the barrier for those written.
-    void Step(const std::function<bool(Item&)>& step)
+    // One step on every file that goes on, on the caller and up to helpers
+    // threads, then the barrier for those written.
+    void Step(unsigned helpers, const std::function<bool(Item&)>& step)
     {
-        Each([&](Item& item) {
+        Each(helpers, [&](Item& item) {
             item.written = false;
             if (!Goes(item))
                 return;
@@ -669,11 +680,12 @@ private:
     std::size_t m_chunk = 1; // the size of the next chunk
     std::vector<Item> m_items;
     std::unordered_set<FileId, IdHash> m_ids;
-    std::unordered_map<std::uint64_t, Filesystem> m_filesystems;
+    std::unordered_map<std::uint64_t, FilesystemTraits> m_filesystems;
     std::vector<BatchJournalRecord> m_records;
     std::optional<FileId> m_chunkId; // the chunk's first file looked at
     DiskBarrier m_barrier = DiskBarrier::eachFile;
-    bool m_inMemory = false; // the chunk's filesystem keeps its files in memory only
+    bool m_inMemory = false;   // the chunk's filesystem keeps its files in memory only
+    bool m_cutsInTurn = false; // and its cuts wait for one another
     unsigned m_helpers = 0;
     std::optional<std::size_t> m_stopAt; // the first failure, with stopAtFirstFailure
     bool m_halt = false;                 // the journal failed: no further chunk

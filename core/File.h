@@ -74,13 +74,11 @@ public:
     FileId Look(const std::string& path);
     std::uint64_t OpenLooked();
 
-    // How the filesystem of the file looked at or open is made durable
-    // (core/FileBarrier.h): Linux asks the filesystem (one fstatfs); Windows
-    // gives a user no barrier for a whole volume, so each file is flushed by
-    // itself.
-    DiskBarrier Barrier() const;
-    // Whether that filesystem keeps its files in memory (tmpfs, ramfs).
-    bool InMemory() const;
+    // What the batch needs of the filesystem of the file looked at or open
+    // (core/FileBarrier.h), above all how it is made durable: Linux asks the
+    // filesystem (one fstatfs); Windows gives a user no barrier for a whole
+    // volume, so each file is flushed by itself.
+    FilesystemTraits Filesystem() const;
     // The file looked at (or open).
     FileId Identity() const { return m_id; }
     // Whether OpenLooked's refusal may be only another program opening the

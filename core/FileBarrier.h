@@ -27,6 +27,17 @@ enum class DiskBarrier {
     oneFileAtATime,
 };
 
+// What the batch needs to know of a filesystem, asked once for each.
+struct FilesystemTraits {
+    DiskBarrier barrier = DiskBarrier::eachFile;
+    // It keeps its files in memory only (tmpfs, ramfs).
+    bool inMemory = false;
+    // Its cuts (a file made shorter) wait for one another, so that cuts made
+    // together only wait the longer: xfs frees a file's blocks under the
+    // lock of its allocation group, and the files of one folder share one.
+    bool cutsInTurn = false;
+};
+
 // Raises the soft limit of open files to the hard one, and
 // returns how many files a batch may hold at once besides what the program
 // has open otherwise.

@@ -312,22 +312,18 @@ bool CFile::MayBeARacingOpen(const CFileException& refusal)
     return refusal.m_cause == CFileException::sharingViolation && refusal.m_lOsError == EAGAIN;
 }
 
-DiskBarrier CFile::Barrier() const
+FilesystemTraits CFile::Filesystem() const
 {
     const int fd = m_fd >= 0 ? m_fd : m_look;
     struct statfs fs = {};
     if (fd < 0 || m_sys.Fstatfs(fd, &fs) != 0)
-        return DiskBarrier::eachFile;
-    return BarrierOfFilesystem(static_cast<unsigned long>(fs.f_type));
-}
-
-bool CFile::InMemory() const
-{
-    const int fd = m_fd >= 0 ? m_fd : m_look;
-    struct statfs fs = {};
-    if (fd < 0 || m_sys.Fstatfs(fd, &fs) != 0)
-        return false;
-    return fs.f_type == 0x01021994 || fs.f_type == 0x858458F6; // tmpfs, ramfs
+        return {};
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    FilesystemTraits traits;
+    traits.barrier = BarrierOfFilesystem(type);
+    traits.inMemory = type == 0x01021994UL || type == 0x858458F6UL; // tmpfs, ramfs
+    traits.cutsInTurn = type == 0x58465342UL;                       // xfs
+    return traits;
 }
 
 void CFile::SyncFilesystem()

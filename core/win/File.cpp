@@ -143,14 +143,9 @@ std::uint64_t CFile::OpenLooked()
     return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
 }
 
-DiskBarrier CFile::Barrier() const
+FilesystemTraits CFile::Filesystem() const
 {
-    return DiskBarrier::eachFile;
-}
-
-bool CFile::InMemory() const
-{
-    return false;
+    return {}; // each file flushed by itself, on a disk
 }
 
 bool CFile::MayBeARacingOpen(const CFileException&)
