@@ -694,6 +694,11 @@ private:
 
 } // namespace
 
+void ReserveRoomForBatches()
+{
+    ReserveRoomForHeldFiles(kLargestChunk);
+}
+
 BatchEnd RunFileBatch(std::span<const std::string_view> paths, const BatchOptions& options,
                       BatchObserver& observer, const SysCalls& sys, unsigned workers)
 {

@@ -184,6 +184,12 @@ struct BatchEnd {
     bool stoppedOnFailure = false; // stopAtFirstFailure and a file failed
 };
 
+// Makes room for the files of the largest chunk in the process's table of
+// open files (ReserveRoomForHeldFiles, core/FileBarrier.h), as RunFileBatch
+// does before it makes its threads. A program whose threads start before
+// its first batch (the desktop's toolkit) calls it before they do.
+void ReserveRoomForBatches();
+
 // Runs the batch over paths (UTF-8). Raises nothing for a file: each file's
 // fate goes to observer.Report. What observer raises ends the batch with
 // nothing held and passes on.

@@ -15,6 +15,7 @@
 #include "bench/WorkFolder.h"
 #include "bench/gui/DesktopBatch.h"
 #include "bench/gui/StartUp.h"
+#include "core/Batch.h"
 #include "desktop/qt/FileLockApp.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
         if (options.cli.empty()) {
             std::printf("\nBatch skipped: no --cli PATH given.\n");
         } else {
+            // As the program's main does before its toolkit starts threads.
+            ReserveRoomForBatches();
             int noArguments = 1;
             CFileLockApp app(noArguments, argv);
             std::printf("\n(platform %s)\n", qPrintable(QGuiApplication::platformName()));

@@ -1,6 +1,7 @@
 #include "desktop/qt/FileLockApp.h"
 #include "desktop/qt/StartFailure.h"
 
+#include "core/Batch.h"
 #include "core/Interruptions.h"
 #include "core/StandardStreams.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
     OpenClosedStandardStreams();
     // Before Qt starts any thread, so that every one holds the signals.
     WatchInterruptions();
+    // And so that the first batch does not wait for the table of open files
+    // to grow while they run.
+    ReserveRoomForBatches();
     // Every argument is a file to open: none of Qt's own options (-style,
     // -reverse, -qwindowgeometry...) may change what the program shows, so
     // Qt is handed the program's name alone.
