@@ -15,7 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,9 +30,27 @@ QString RecentlyUsedListPath()
 
 namespace {
 
+// Whether the path is absolute and has no "//", "/./" or "dir/..", nor a
+// "/" at its end: as nearly every path a chooser gives is.
+bool IsClean(std::string_view path)
+{
+    if (path.empty() || path.front() != '/' || (path.size() > 1 && path.back() == '/'))
+        return false;
+    for (std::size_t slash = 0; slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        const std::string_view rest = path.substr(slash + 1);
+        const std::string_view part = rest.substr(0, rest.find('/'));
+        if ((part.empty() && !rest.empty()) || part == "." || part == "..")
+            return false;
+    }
+    return true;
+}
+
 // A path with "//", "/./" and "dir/.." taken out, as bytes.
 std::string CleanPath(const std::string& path)
 {
+    // A batch hands over thousands of paths: those already clean, as they are.
+    if (IsClean(path))
+        return path;
     std::vector<std::string> parts;
     std::size_t from = 0;
     while (from <= path.size()) {
@@ -65,8 +84,8 @@ std::string LocalFileOf(const QString& href)
 // blank run before it (its line's indent and the line break before), so
 // that the lines around it stay as they were. Nothing when the text is no
 // well-formed XML.
-std::optional<std::vector<std::pair<qint64, qint64>>> RangesToRemove(const QString& text,
-                                                                     const std::set<std::string>& files)
+std::optional<std::vector<std::pair<qint64, qint64>>>
+RangesToRemove(const QString& text, const std::unordered_set<std::string>& files)
 {
     std::vector<std::pair<qint64, qint64>> ranges;
     QXmlStreamReader reader(text);
@@ -99,7 +118,7 @@ std::optional<std::vector<std::pair<qint64, qint64>>> RangesToRemove(const QStri
 
 // The list's new text without the files' entries; the same text when there
 // are none; nothing when it cannot be read as a list.
-std::optional<QByteArray> WithoutFiles(const QByteArray& bytes, const std::set<std::string>& files)
+std::optional<QByteArray> WithoutFiles(const QByteArray& bytes, const std::unordered_set<std::string>& files)
 {
     const QString text = QString::fromUtf8(bytes);
     // Text that does not come back as the same bytes is left alone.
@@ -256,11 +275,6 @@ constexpr int kAttempts = 50;
 
 bool ForgetRecentFiles(const QString& listPath, const std::vector<std::string>& paths)
 {
-    std::set<std::string> files;
-    for (const std::string& path : paths)
-        if (!path.empty())
-            files.insert(CleanPath(path));
-
     // The file itself, where the list is a symbolic link.
     std::string list = QFile::encodeName(listPath).toStdString();
     if (char* real = realpath(list.c_str(), nullptr)) {
@@ -269,6 +283,12 @@ bool ForgetRecentFiles(const QString& listPath, const std::vector<std::string>& 
     } else {
         return errno == ENOENT;
     }
+
+    std::unordered_set<std::string> files;
+    files.reserve(paths.size());
+    for (const std::string& path : paths)
+        if (!path.empty())
+            files.insert(CleanPath(path));
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         struct stat seen {};

@@ -121,16 +121,18 @@ TEST_F(RecentFilesTest, OnlyTheChosenFilesEntriesGoAndTheRestStaysByteForByte)
 
 // Entries a file manager added for files it opened with the program, under
 // any program's name; "file://localhost/" URIs; a name that is not UTF-8,
-// given as its bytes. The list keeps its mode, and its hard links and
-// symbolic link keep naming it.
+// given as its bytes; a path or a URI with "//", "/./" or "dir/.." in it.
+// The list keeps its mode, and its hard links and symbolic link keep naming
+// it.
 TEST_F(RecentFilesTest, EntriesOfAnyFormGoAndTheListKeepsItsModeAndLinks)
 {
     const QByteArray thunar =
         Bookmark("file:///videos/film.mkv").replace("name=\"Quorvel\"", "name=\"Thunar\"");
     const QByteArray list = kHead + m_other + thunar + Bookmark("file://localhost/videos/clip.mp4")
-        + Bookmark("file:///videos/odd-%FF%FE.mp4") + m_web + kTail;
-    const std::vector<std::string> files = {"/videos/film.mkv", "/videos/./clip.mp4",
-                                            "/videos/odd-\xFF\xFE.mp4"};
+        + Bookmark("file:///videos/odd-%FF%FE.mp4") + Bookmark("file:///videos/extras/../trailer.mp4") + m_web
+        + kTail;
+    const std::vector<std::string> files = {"/videos//film.mkv", "/videos/./clip.mp4",
+                                            "/videos/odd-\xFF\xFE.mp4", "/videos/trailer.mp4"};
     const QByteArray kept = kHead + m_other + m_web + kTail;
     const QString linked = m_dir.filePath(QStringLiteral("linked.xbel"));
     const QString symbolic = m_dir.filePath(QStringLiteral("symbolic.xbel"));
