@@ -207,16 +207,23 @@ TEST(Batch, PassesOverVanishedFilesAndLeavesLockedOnesAlone)
     EXPECT_EQ(ReadFile(dir / "c"), Locked(kPlain, kKey));
 }
 
+// Files f0, f1, ... in dir, each holding content.
+std::vector<std::string> MakeFiles(const TempDir& dir, int count, const std::string& content)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(dir / (std::string("f").append(std::to_string(i))));
+        WriteFile(paths.back(), content);
+    }
+    return paths;
+}
+
 // Asked between chunks: the batch stops there, every file before reported,
 // every file after untouched.
 TEST(Batch, StopsBeforeTheNextChunkWhenAsked)
 {
     TempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 400; ++i) {
-        paths.push_back(dir / (std::string("f").append(std::to_string(i))));
-        WriteFile(paths.back(), kPlain);
-    }
+    const std::vector<std::string> paths = MakeFiles(dir, 400, kPlain);
     Recorder recorder(paths);
     recorder.checkHeld = false;
     recorder.stopAfter = 1;
@@ -236,11 +243,7 @@ TEST(Batch, StopsBeforeTheNextChunkWhenAsked)
 TEST_P(BatchWorkers, ASecondNameWellInsideAChunkStartsTheNextOne)
 {
     TempDir dir;
-    std::vector<std::string> paths;
-    for (int i = 0; i < 300; ++i) {
-        paths.push_back(dir / (std::string("f").append(std::to_string(i))));
-        WriteFile(paths.back(), kPlain);
-    }
+    std::vector<std::string> paths = MakeFiles(dir, 300, kPlain);
     ASSERT_EQ(::link((dir / "f3").c_str(), (dir / "link-to-f3").c_str()), 0);
     paths.insert(paths.begin() + 20, dir / "link-to-f3"); // f3 again, in the first chunk's second wave
     paths.insert(paths.begin() + 200, dir / "missing");
@@ -349,16 +352,6 @@ private:
     mutable std::mutex m_mutex;
     mutable int m_counts[5] = {};
 };
-
-std::vector<std::string> MakeFiles(const TempDir& dir, int count, const std::string& content)
-{
-    std::vector<std::string> paths;
-    for (int i = 0; i < count; ++i) {
-        paths.push_back(dir / (std::string("f").append(std::to_string(i))));
-        WriteFile(paths.back(), content);
-    }
-    return paths;
-}
 
 // The desktop's rule: the first failure stops the batch at that file; the
 // files before it are done, the later ones of its chunk, which already took
